@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/LMGrid2D.h"
+
+// A grid that knows where its samples sit and how many there are.
+class LMField2DBase : public Lumora::LMGrid2D {
+public:
+    LMField2DBase();
+    ~LMField2DBase() override;
+
+    void reset() override;                                                      // slot 9
+    virtual bool set(const int& nx, const int& ny, const double& dx, const double& dy,
+                     const int& location);                                      // slot 10
+    virtual bool set(const Lumora::LMInt2& res, const Lumora::LMDouble2& dim,
+                     const int& location);                                      // slot 11
+
+    int count() const { return mCount; }
+    int resX() const { return mResX; }
+    int resY() const { return mResY; }
+
+protected:
+    // The location-dependent part of set, after the grid has been set up.
+    bool setLocation(int location);
+
+    int mCount = 0;
+    int mResX = 0;
+    int mResY = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Vec2f {
+    float x = 0.0f;
+    float y = 0.0f;
+};

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite.
+#   scripts/test.sh              GCC, warnings as errors
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer
+#   scripts/test.sh --clang      Clang, warnings as errors
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build
+cmake_args=(-DWATERCOLOR_WERROR=ON)
+case "${1:-}" in
+  "") ;;
+  --sanitize)
+    build=build-sanitize
+    cmake_args+=(-DWATERCOLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ;;
+  --clang)
+    build=build-clang
+    cmake_args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    ;;
+  *) echo "usage: $0 [--sanitize|--clang]" >&2; exit 2 ;;
+esac
+
+jobs=$(nproc)
+cmake -S . -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
