@@ -39,9 +39,13 @@ public:
     const Settings& settings() const { return mSettings; }
 
 private:
+    // Reaches the GL state in tests.
+    friend struct RendererProbe;
+    // GL objects and shader sources, defined with the renderer's code.
+    struct GL;
+
     Settings mSettings;
-    unsigned mProgram = 0;
-    unsigned mQuadBuffer = 0;
+    GL* mGL;
 };
 
 }  // namespace Lumora

@@ -22,9 +22,13 @@ public:
     const std::string& textureName() const { return mTextureName; }
 
 private:
+    // Reaches the GL state in tests.
+    friend struct RendererProbe;
+    // GL objects and shader sources, defined with the renderer's code.
+    struct GL;
+
     std::string mTextureName;
-    unsigned mProgram = 0;
-    unsigned mQuadBuffer = 0;
+    GL* mGL;
 };
 
 }  // namespace Lumora

@@ -44,10 +44,14 @@ public:
     void setDrawRecorder(std::vector<Settings>* recorder) { mRecorder = recorder; }
 
 private:
+    // Reaches the GL state in tests.
+    friend struct RendererProbe;
+    // GL objects and shader sources, defined with the renderer's code.
+    struct GL;
+
     Settings mSettings;
     std::vector<Settings>* mRecorder = nullptr;
-    unsigned mProgram = 0;
-    unsigned mQuadBuffer = 0;
+    GL* mGL;
 };
 
 }  // namespace Lumora

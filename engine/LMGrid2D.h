@@ -50,8 +50,8 @@ public:
     int countY(int location) const;
     int count(int location) const;
     // The second per-axis resolution: the number of faces along each axis.
-    int secondResX() const { return mNx + 1; }
-    int secondResY() const { return mNy + 1; }
+    int secondResX() const { return countX(kLocationCorner); }
+    int secondResY() const { return countY(kLocationCorner); }
 
 protected:
     int mNx = 0;

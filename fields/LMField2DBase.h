@@ -21,6 +21,12 @@ public:
 protected:
     // The location-dependent part of set, after the grid has been set up.
     bool setLocation(int location);
+    // Takes the sample counts of location from the grid.
+    void takeCounts(int location);
+    // A grid this large would overflow the sample counts of its locations.
+    static bool countsOverflow(int nx, int ny);
+    // One line on standard output, flushed at once.
+    static void reportError(const char* text);
 
     int mCount = 0;
     int mResX = 0;

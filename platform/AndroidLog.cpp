@@ -34,10 +34,11 @@ std::string formatLogLine(int priority, const char* tag, const char* message) {
 
 #if !defined(__ANDROID__)
 extern "C" int __android_log_print(int priority, const char* tag, const char* format, ...) {
+    if (!format) return 0;
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (length < 0) return length;
     std::string line = platform::formatLogLine(priority, tag, buffer);

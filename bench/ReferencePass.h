@@ -1,0 +1,37 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+namespace bench {
+
+// The floor a composited frame stands on: one full-screen pass into the
+// default framebuffer that samples three textures of the sizes the
+// compositor reads (the background at surface size, the advected painting
+// and the small drop target) and blends them, with nothing else in it.
+class ReferencePass {
+public:
+    ReferencePass() = default;
+    ~ReferencePass() { release(); }
+    ReferencePass(const ReferencePass&) = delete;
+    ReferencePass& operator=(const ReferencePass&) = delete;
+
+    // Program, quad and textures for a surface of width x height; false,
+    // with everything released, when the program does not build.
+    bool create(int width, int height, float advectScale, float radialScale);
+    // One pass into framebuffer 0 over the whole surface.
+    void draw();
+    void release();
+
+private:
+    struct Texture {
+        GLuint name = 0;
+    };
+    GLuint mProgram = 0;
+    GLuint mQuad = 0;
+    Texture mTextures[3];
+    GLint mPosition = -1;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,117 @@
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "component/WaterColorComponent.h"
+#include "engine/LMTextureManager.h"
+#include "fields/FlowField.h"
+
+namespace {
+
+// The field is set up to exactly resX x resY samples and stores them all.
+template <typename T>
+bool holdsGrid(const LMField2DTemplate<T>& field, int resX, int resY) {
+    return resX > 0 && resY > 0 && field.resX() == resX && field.resY() == resY &&
+           static_cast<int64_t>(field.count()) == static_cast<int64_t>(resX) * resY &&
+           field.values().size() == static_cast<size_t>(field.count());
+}
+
+template <typename T>
+void zeroValues(LMField2DTemplate<T>& field) {
+    std::fill(field.values().begin(), field.values().end(), T());
+}
+
+void uploadFlowTexture(uint32_t& texture, int width, int height, const uint8_t* rgb) {
+    if (texture != 0) {
+        const GLuint old = texture;
+        glDeleteTextures(1, &old);
+        texture = 0;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    texture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+void WaterColorComponent::buildFlowField(const char* name) {
+    Lumora::LMTextureColor* colour =
+        Lumora::LMTextureManager::getInstancePtr()->getTextureColor(name);
+    bool built = false;
+    // Larger sides cannot be turned into grid sizes without overflow.
+    if (colour != nullptr && colour->width <= FlowField::kMaxPictureSide &&
+        colour->height <= FlowField::kMaxPictureSide) {
+        const int width = colour->width;
+        const int height = colour->height;
+        mFlowSizeX = static_cast<float>(width);
+        mFlowSizeY = static_cast<float>(height);
+        mFlowResX = FlowField::gridResolution(width);
+        mFlowResY = FlowField::gridResolution(height);
+        const double sizeX = mFlowSizeX;
+        const double sizeY = mFlowSizeY;
+        const bool keptBrightness = colour->pixels == nullptr && width >= 1 && height >= 1 &&
+                                    holdsGrid(mBrightnessField, mFlowResX, mFlowResY);
+        if (keptBrightness) {
+            // The colours went with an earlier build, but the brightness it
+            // kept is the picture: the flow can follow a new orientation.
+            if (mFlowField.set(mFlowResX, mFlowResY, sizeX, sizeY, Lumora::kLocationNode) &&
+                holdsGrid(mFlowField, mFlowResX, mFlowResY)) {
+                FlowField::computeFlow(mBrightnessField.values().data(), mFlowResX, width, height,
+                                       mSurfaceWidth, mSurfaceHeight, mFlowField.values().data());
+                built = true;
+            }
+        } else {
+            const bool brightnessSet =
+                mBrightnessField.set(mFlowResX, mFlowResY, sizeX, sizeY, Lumora::kLocationNode);
+            const bool flowSet =
+                mFlowField.set(mFlowResX, mFlowResY, sizeX, sizeY, Lumora::kLocationNode);
+            zeroValues(mBrightnessField);
+            zeroValues(mFlowField);
+            if (brightnessSet && flowSet && colour->pixels != nullptr &&
+                colour->bytesPerPixel >= 3 && holdsGrid(mBrightnessField, mFlowResX, mFlowResY) &&
+                holdsGrid(mFlowField, mFlowResX, mFlowResY)) {
+                FlowField::computeBrightness(colour->pixels, width, height, colour->bytesPerPixel,
+                                             mFlowResX, mBrightnessField.values().data());
+                FlowField::computeFlow(mBrightnessField.values().data(), mFlowResX, width, height,
+                                       mSurfaceWidth, mSurfaceHeight, mFlowField.values().data());
+                built = true;
+            }
+            if (colour->pixels != nullptr) {
+                delete[] colour->pixels;
+                colour->pixels = nullptr;
+            }
+        }
+    }
+
+    std::vector<uint8_t> rgb;
+    if (built) {
+        const size_t count = mFlowField.values().size();
+        rgb.assign(3 * count, 0);
+        FlowField::encode(mFlowField.values().data(), count, rgb.data());
+    } else {
+        // No flow: a neutral texture of the grid the flow field still holds,
+        // or of one texel, and never more bytes than were built.
+        zeroValues(mFlowField);
+        if (!holdsGrid(mFlowField, mFlowField.resX(), mFlowField.resY())) {
+            mFlowResX = 1;
+            mFlowResY = 1;
+        } else {
+            mFlowResX = mFlowField.resX();
+            mFlowResY = mFlowField.resY();
+        }
+        const size_t count = static_cast<size_t>(mFlowResX) * static_cast<size_t>(mFlowResY);
+        rgb.assign(3 * count, 0);
+        FlowField::fillNeutral(rgb.data(), count);
+    }
+    uploadFlowTexture(mFlowTexture, mFlowResX, mFlowResY, rgb.data());
+}

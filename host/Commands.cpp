@@ -1,0 +1,37 @@
+#include "host/Commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "host/SurfaceSize.h"
+
+namespace host {
+
+void reportProblem(const std::string& message) {
+    std::fprintf(stderr, "watercolor-host: %s\n", message.c_str());
+}
+
+void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,
+                       int photoWidth, int photoHeight, int& width, int& height) {
+    if (optionWidth > 0) {
+        width = optionWidth;
+        height = optionHeight;
+    } else if (scriptWidth > 0) {
+        width = scriptWidth;
+        height = scriptHeight;
+    } else if (photoWidth > 0 && photoHeight > 0) {
+        // The photograph's proportions at a size that renders quickly.
+        constexpr int kLongestSide = 1280;
+        const double scale = std::min(1.0, double(kLongestSide) / std::max(photoWidth, photoHeight));
+        width = int(std::lround(photoWidth * scale));
+        height = int(std::lround(photoHeight * scale));
+    } else {
+        width = 960;
+        height = 640;
+    }
+    width = std::min(std::max(width, kMinSurfaceSide), kMaxSurfaceSide);
+    height = std::min(std::max(height, kMinSurfaceSide), kMaxSurfaceSide);
+}
+
+}  // namespace host

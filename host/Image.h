@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// RGBA8 pixels, top row first, as picture files hold them.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Pictures larger than this per side, or in all, are refused before any
+// pixel is decoded.
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = 64ll * 1024 * 1024;
+
+// Reads a PNG or JPEG file (told apart by content, not by name). On failure
+// returns false and sets error to one line naming the file and the problem.
+bool loadPicture(const std::string& path, Image& out, std::string& error);
+
+// Writes a PNG through a temporary file in the same folder and renames it,
+// so that the name never holds a half-written picture.
+bool savePng(const std::string& path, const Image& image, std::string& error);
+// The PNG bytes of image, for writers that place them themselves.
+bool encodePng(const Image& image, std::vector<uint8_t>& bytes, std::string& error);
+
+// Resampled to width x height with a tent filter as wide as the scale
+// factor, so that shrinking averages instead of skipping pixels.
+Image resample(const Image& source, int width, int height);
+// Scaled to cover width x height, keeping the proportions; the overflow is
+// cut off evenly on both sides.
+Image coverCrop(const Image& source, int width, int height);
+// Scaled to fit inside width x height, keeping the proportions, centred on
+// a plain dark frame.
+Image fitInside(const Image& source, int width, int height);
+
+// Rows reversed: GL reads and takes pixels bottom row first.
+void flipRows(Image& image);
+
+// Writes bytes to path through a temporary file and a rename.
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error);
+
+}  // namespace host

@@ -1,0 +1,223 @@
+#include "host/Options.h"
+
+#include <functional>
+
+#include "host/SurfaceSize.h"
+
+namespace host {
+
+const char* const kMainHelp =
+    "usage: watercolor-host render [options]   paint the effect headless into pictures\n"
+    "       watercolor-host paint [options]    paint with the mouse in a window\n"
+    "       watercolor-host COMMAND --help     the options of a command\n";
+
+#define WATERCOLOR_PICTURE_HELP                                                              \
+    "  --plugin PATH        the plug-in to load (default: the one this build made)\n"         \
+    "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
+    "                       or the photograph's size, longer side at most 1280)\n"           \
+    "  --bg FILE            background photograph, PNG or JPEG (default: built-in)\n"         \
+    "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
+    "                       overflow; default), stretch, or keep (its own size)\n"           \
+    "  --noise FILE         noise picture whose contours the paint flows along\n"           \
+    "  --tube FILE          drop profile, centre on the left, rim on the right\n"           \
+    "  --mask1 FILE, --mask2 FILE, --mask3 FILE\n"                                          \
+    "                       blot masks, white where paint goes\n"                           \
+    "  --seed N             seed the random generator after the scene is made, so that\n"   \
+    "                       the same gestures give the same picture\n"
+
+const char* const kRenderHelp =
+    "usage: watercolor-host render [options]\n"
+    "Plays gestures on the scene in a headless GL context and writes the pictures.\n"
+    WATERCOLOR_PICTURE_HELP
+    "  --gestures FILE      gesture file to play (default: the built-in demonstration)\n"
+    "  --frames N           draw exactly N frames (default: until the scene rests)\n"
+    "  --max-frames N       stop there if the scene has not come to rest (default 5000)\n"
+    "  --out DIR            output folder (default watercolor-out): final.png,\n"
+    "                       animation.webp, and frames/ with --every\n"
+    "  --fps F              animation frame rate, 1 to 60 (default 30); the effect runs\n"
+    "                       at 60 frames a second, so the animation plays in real time\n"
+    "  --scale S            animation size as a factor of the surface, 0.05 to 2 (default 0.5)\n"
+    "  --every N            also write every N-th frame as frames/frame-NNNNN.png\n"
+    "  --no-animation       write no animation\n"
+    "  --quiet              no progress bar\n";
+
+const char* const kPaintHelp =
+    "usage: watercolor-host paint [options]\n"
+    "Opens a window: the left button is a finger, the pointer without a button a\n"
+    "hovering pen. Keys: F fade-out, R reset, B refresh background, S save a PNG,\n"
+    "Q or Escape quit. Resizing the window re-initialises the scene at the new size.\n"
+    WATERCOLOR_PICTURE_HELP
+    "  --record FILE        write the session as a gesture file that render replays\n"
+    "  --save-dir DIR       where S saves watercolor-paint-NNN.png (default: .)\n";
+
+namespace {
+
+using Handler = std::function<bool(const std::string& value, std::string& problem)>;
+
+struct Option {
+    const char* name;
+    bool takesValue;
+    Handler handle;
+};
+
+bool parseWith(const std::vector<std::string>& arguments, const std::vector<Option>& options,
+               const char* command, std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::string name = argument, value;
+        bool inlineValue = false;
+        const size_t equals = argument.find('=');
+        if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            inlineValue = true;
+        }
+        const Option* option = nullptr;
+        for (const Option& o : options) {
+            if (name == o.name) option = &o;
+        }
+        if (!option) {
+            error = (argument.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                    argument + "' (see 'watercolor-host " + command + " --help')";
+            return false;
+        }
+        if (option->takesValue && !inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                error = std::string("option ") + option->name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        } else if (!option->takesValue && inlineValue) {
+            error = std::string("option ") + option->name + " takes no value";
+            return false;
+        }
+        std::string problem;
+        if (!option->handle(value, problem)) {
+            error = std::string("option ") + option->name + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+Handler text(std::string& target) {
+    return [&target](const std::string& value, std::string& problem) {
+        if (value.empty()) {
+            problem = "needs a non-empty value";
+            return false;
+        }
+        target = value;
+        return true;
+    };
+}
+
+Handler whole(long& target, long minimum, long maximum) {
+    return [&target, minimum, maximum](const std::string& value, std::string& problem) {
+        long parsed = 0;
+        if (!parseWholeNumber(value, maximum, parsed) || parsed < minimum) {
+            problem = "'" + value + "' is not a whole number from " + std::to_string(minimum) +
+                      " to " + std::to_string(maximum);
+            return false;
+        }
+        target = parsed;
+        return true;
+    };
+}
+
+Handler decimal(double& target, double minimum, double maximum, const char* what) {
+    return [&target, minimum, maximum, what](const std::string& value, std::string& problem) {
+        double parsed = 0.0;
+        if (!parseDecimal(value, parsed) || parsed < minimum || parsed > maximum) {
+            problem = "'" + value + "' is not " + what;
+            return false;
+        }
+        target = parsed;
+        return true;
+    };
+}
+
+Handler flag(bool& target, bool value) {
+    return [&target, value](const std::string&, std::string&) {
+        target = value;
+        return true;
+    };
+}
+
+std::vector<Option> commonOptions(CommonOptions& o) {
+    return {
+        {"--help", false, flag(o.help, true)},
+        {"-h", false, flag(o.help, true)},
+        {"--plugin", true, text(o.plugin)},
+        {"--size", true,
+         [&o](const std::string& value, std::string& problem) {
+             return parseSurfaceSize(value, o.width, o.height, problem);
+         }},
+        {"--bg", true, text(o.pictures.background)},
+        {"--fit", true,
+         [&o](const std::string& value, std::string& problem) {
+             if (value == "cover") o.pictures.fit = BackgroundFit::Cover;
+             else if (value == "stretch") o.pictures.fit = BackgroundFit::Stretch;
+             else if (value == "keep") o.pictures.fit = BackgroundFit::Keep;
+             else {
+                 problem = "'" + value + "' is not cover, stretch or keep";
+                 return false;
+             }
+             return true;
+         }},
+        {"--noise", true, text(o.pictures.noise)},
+        {"--tube", true, text(o.pictures.tube)},
+        {"--mask1", true, text(o.pictures.masks[0])},
+        {"--mask2", true, text(o.pictures.masks[1])},
+        {"--mask3", true, text(o.pictures.masks[2])},
+        {"--seed", true,
+         [&o](const std::string& value, std::string& problem) {
+             long parsed = 0;
+             if (!parseWholeNumber(value, 4294967295L, parsed)) {
+                 problem = "'" + value + "' is not a whole number from 0 to 4294967295";
+                 return false;
+             }
+             o.hasSeed = true;
+             o.seed = static_cast<unsigned>(parsed);
+             return true;
+         }},
+    };
+}
+
+}  // namespace
+
+bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& out,
+                        std::string& error) {
+    RenderOptions o;
+    std::vector<Option> options = commonOptions(o.common);
+    const std::vector<Option> own = {
+        {"--gestures", true, text(o.gestures)},
+        {"--frames", true, whole(o.frames, 1, 1000000)},
+        {"--max-frames", true, whole(o.maxFrames, 1, 1000000)},
+        {"--out", true, text(o.out)},
+        {"--fps", true, decimal(o.fps, 1.0, 60.0, "a frame rate from 1 to 60")},
+        {"--scale", true, decimal(o.scale, 0.05, 2.0, "a factor from 0.05 to 2")},
+        {"--every", true, whole(o.every, 1, 1000000)},
+        {"--no-animation", false, flag(o.animation, false)},
+        {"--quiet", false, flag(o.quiet, true)},
+    };
+    options.insert(options.end(), own.begin(), own.end());
+    if (!parseWith(arguments, options, "render", error)) return false;
+    out = o;
+    return true;
+}
+
+bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& out,
+                       std::string& error) {
+    PaintOptions o;
+    std::vector<Option> options = commonOptions(o.common);
+    const std::vector<Option> own = {
+        {"--record", true, text(o.record)},
+        {"--save-dir", true, text(o.saveDir)},
+    };
+    options.insert(options.end(), own.begin(), own.end());
+    if (!parseWith(arguments, options, "paint", error)) return false;
+    out = o;
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Pictures.h"
+
+namespace host {
+
+// What both subcommands take.
+struct CommonOptions {
+    std::string plugin;  // empty: where the build put it
+    int width = 0;       // 0: not given
+    int height = 0;
+    PictureFiles pictures;
+    bool hasSeed = false;
+    unsigned seed = 0;
+    bool help = false;
+};
+
+struct RenderOptions {
+    CommonOptions common;
+    std::string gestures;  // empty: the built-in demonstration
+    long frames = 0;       // 0: until the scene rests
+    long maxFrames = 5000;
+    std::string out = "watercolor-out";
+    double fps = 30.0;
+    double scale = 0.5;
+    long every = 0;  // 0: no single frames
+    bool animation = true;
+    bool quiet = false;
+};
+
+struct PaintOptions {
+    CommonOptions common;
+    std::string record;  // empty: no recording
+    std::string saveDir = ".";
+};
+
+// On failure error holds one line; arguments exclude the program and the
+// subcommand.
+bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& out,
+                        std::string& error);
+bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& out,
+                       std::string& error);
+
+extern const char* const kRenderHelp;
+extern const char* const kPaintHelp;
+extern const char* const kMainHelp;
+
+}  // namespace host

@@ -1,0 +1,328 @@
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "host/Commands.h"
+#include "host/Gestures.h"
+#include "host/Image.h"
+#include "host/Options.h"
+#include "host/Pictures.h"
+#include "host/Plugin.h"
+#include "host/SceneDriver.h"
+#include "host/SurfaceSize.h"
+
+namespace host {
+namespace {
+
+// The effect counts time in frames and is made for this display rate.
+constexpr Uint32 kFrameMilliseconds = 16;
+
+class Window {
+public:
+    ~Window() {
+        if (mContext) SDL_GL_DeleteContext(mContext);
+        if (mWindow) SDL_DestroyWindow(mWindow);
+        if (mStarted) SDL_Quit();
+    }
+
+    bool open(int width, int height, std::string& error) {
+        // The scene binds to the current EGL context, so the window's
+        // context must be an EGL one, not GLX.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        mStarted = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        mWindow = SDL_CreateWindow("watercolor-host paint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        if (!mWindow) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(mWindow, kMinSurfaceSide, kMinSurfaceSide);
+        mContext = SDL_GL_CreateContext(mWindow);
+        if (!mContext || SDL_GL_MakeCurrent(mWindow, mContext) != 0) {
+            error = std::string("no GLES 2 context for the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+
+    // Pixels of the GL surface; on a high-density display more than the
+    // window's own size.
+    void drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(mWindow, &width, &height); }
+    void windowSize(int& width, int& height) const { SDL_GetWindowSize(mWindow, &width, &height); }
+    void swap() { SDL_GL_SwapWindow(mWindow); }
+
+private:
+    bool mStarted = false;
+    SDL_Window* mWindow = nullptr;
+    SDL_GLContext mContext = nullptr;
+};
+
+class Session {
+public:
+    Session(SceneDriver& driver, Window& window, const PaintOptions& options)
+        : mDriver(driver), mWindow(window), mOptions(options) {}
+
+    void begin(int width, int height) {
+        mRecording = "# recorded by watercolor-host paint; play it with\n"
+                     "#   watercolor-host render --gestures FILE\n"
+                     "size " + std::to_string(width) + "x" + std::to_string(height) + "\n";
+    }
+
+    // One event of SDL; false once the user asked to quit.
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_KEYDOWN:
+                return key(e.key.keysym.sym);
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    // A pen that touches down stops hovering first.
+                    if (mHovering) send(GestureKind::HoverExit, e.button.x, e.button.y);
+                    mHovering = false;
+                    mTouching = true;
+                    send(GestureKind::Down, e.button.x, e.button.y);
+                }
+                return true;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mTouching) {
+                    mTouching = false;
+                    send(GestureKind::Up, e.button.x, e.button.y);
+                }
+                return true;
+            case SDL_MOUSEMOTION:
+                if (mTouching) {
+                    send(GestureKind::Move, e.motion.x, e.motion.y);
+                } else if (mInside || insideWindow(e.motion.x, e.motion.y)) {
+                    mInside = true;
+                    if (!mHovering) send(GestureKind::HoverEnter, e.motion.x, e.motion.y);
+                    mHovering = true;
+                    send(GestureKind::HoverMove, e.motion.x, e.motion.y);
+                }
+                mLastX = e.motion.x;
+                mLastY = e.motion.y;
+                return true;
+            case SDL_WINDOWEVENT:
+                return windowEvent(e.window);
+            default:
+                return true;
+        }
+    }
+
+    bool saveRequested() const { return mSaveRequested; }
+
+    void saveFrame() {
+        mSaveRequested = false;
+        int width = 0, height = 0;
+        mWindow.drawableSize(width, height);
+        Image image(width, height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        flipRows(image);
+        for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+        std::string path;
+        struct stat info;
+        do {
+            char name[64];
+            std::snprintf(name, sizeof name, "/watercolor-paint-%03d.png", ++mSaveCount);
+            path = mOptions.saveDir + name;
+        } while (stat(path.c_str(), &info) == 0);
+        std::string error;
+        if (savePng(path, image, error)) {
+            std::printf("saved %s\n", path.c_str());
+        } else {
+            reportProblem(error);
+        }
+        std::fflush(stdout);
+    }
+
+    void frameDrawn() { ++mFrame; }
+
+    bool writeRecording(std::string& error) const {
+        if (mOptions.record.empty()) return true;
+        const std::vector<uint8_t> bytes(mRecording.begin(), mRecording.end());
+        return writeFileAtomically(mOptions.record, bytes, error);
+    }
+
+private:
+    bool key(SDL_Keycode code) {
+        switch (code) {
+            case SDLK_q:
+            case SDLK_ESCAPE: return false;
+            case SDLK_f: send(GestureKind::FadeOut); break;
+            case SDLK_r: send(GestureKind::Reset); break;
+            case SDLK_b: send(GestureKind::RefreshBackground); break;
+            case SDLK_s: mSaveRequested = true; break;
+            default: break;
+        }
+        return true;
+    }
+
+    bool insideWindow(int x, int y) const {
+        int width = 0, height = 0;
+        mWindow.windowSize(width, height);
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+
+    bool windowEvent(const SDL_WindowEvent& w) {
+        if (w.event == SDL_WINDOWEVENT_ENTER) {
+            mInside = true;
+        } else if (w.event == SDL_WINDOWEVENT_LEAVE) {
+            mInside = false;
+            if (mHovering) send(GestureKind::HoverExit, mLastX, mLastY);
+            mHovering = false;
+        } else if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            int width = 0, height = 0;
+            mWindow.drawableSize(width, height);
+            width = std::min(std::max(width, kMinSurfaceSide), kMaxSurfaceSide);
+            height = std::min(std::max(height, kMinSurfaceSide), kMaxSurfaceSide);
+            if (width != mDriver.width() || height != mDriver.height()) {
+                GestureEvent event;
+                event.frame = mFrame;
+                event.kind = GestureKind::Reinit;
+                event.width = width;
+                event.height = height;
+                deliver(event);
+            }
+        }
+        return true;
+    }
+
+    void send(GestureKind kind, int windowX = 0, int windowY = 0) {
+        GestureEvent event;
+        event.frame = mFrame;
+        event.kind = kind;
+        if (gestureHasPosition(kind)) {
+            int width = 1, height = 1;
+            mWindow.windowSize(width, height);
+            // While the button is held the pointer may leave the window; the
+            // positions stay within what a gesture file can say.
+            event.x = std::min(2.0f, std::max(-1.0f, float(windowX) / float(std::max(width, 1))));
+            event.y = std::min(2.0f, std::max(-1.0f, float(windowY) / float(std::max(height, 1))));
+        }
+        deliver(event);
+    }
+
+    void deliver(const GestureEvent& event) {
+        mDriver.deliver(event);
+        mRecording += formatGesture(event) + "\n";
+    }
+
+    SceneDriver& mDriver;
+    Window& mWindow;
+    const PaintOptions& mOptions;
+    std::string mRecording;
+    long mFrame = 0;
+    bool mTouching = false;
+    bool mHovering = false;
+    bool mInside = false;
+    int mLastX = 0;
+    int mLastY = 0;
+    bool mSaveRequested = false;
+    int mSaveCount = 0;
+};
+
+}  // namespace
+
+int runPaint(const std::vector<std::string>& arguments) {
+    PaintOptions options;
+    std::string error;
+    if (!parsePaintOptions(arguments, options, error)) {
+        reportProblem(error);
+        return 2;
+    }
+    if (options.common.help) {
+        std::fputs(kPaintHelp, stdout);
+        return 0;
+    }
+    Pictures pictures;
+    if (!pictures.load(options.common.pictures, error)) {
+        reportProblem(error);
+        return 1;
+    }
+    int width = 0, height = 0;
+    chooseSurfaceSize(options.common.width, options.common.height, 0, 0, pictures.photograph().width,
+                      pictures.photograph().height, width, height);
+    Plugin plugin;
+    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
+    if (!plugin.load(pluginPath, error)) {
+        reportProblem(error);
+        return 1;
+    }
+    Window window;
+    if (!window.open(width, height, error)) {
+        reportProblem(error);
+        return 1;
+    }
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (pictures.largestFixedSide(0, 0) > maxTexture) {
+        reportProblem("a picture is larger than this GL's texture limit of " + std::to_string(maxTexture) +
+                      " pixels a side");
+        return 1;
+    }
+    int surfaceWidth = 0, surfaceHeight = 0;
+    window.drawableSize(surfaceWidth, surfaceHeight);
+    SceneDriver driver;
+    if (!driver.start(plugin, pictures, surfaceWidth, surfaceHeight,
+                      options.common.hasSeed ? &options.common.seed : nullptr, error)) {
+        reportProblem(error);
+        return 1;
+    }
+    Session session(driver, window, options);
+    session.begin(surfaceWidth, surfaceHeight);
+    std::printf("painting: left button paints, F fade-out, R reset, B refresh background, S save, Q quit\n");
+    std::fflush(stdout);
+
+    bool running = true;
+    bool wantFrame = true;
+    while (running) {
+        SDL_Event e;
+        bool input = false;
+        // A resting canvas waits for input instead of drawing.
+        if (!wantFrame) {
+            if (!SDL_WaitEvent(&e)) break;
+            running = session.handle(e);
+            input = true;
+        }
+        while (running && SDL_PollEvent(&e)) {
+            running = session.handle(e);
+            input = true;
+        }
+        if (!running) break;
+        if (!wantFrame && !input) continue;
+
+        const Uint32 start = SDL_GetTicks();
+        wantFrame = driver.drawFrame();
+        if (session.saveRequested()) session.saveFrame();
+        window.swap();
+        session.frameDrawn();
+        const Uint32 spent = SDL_GetTicks() - start;
+        if (spent < kFrameMilliseconds) SDL_Delay(kFrameMilliseconds - spent);
+    }
+    driver.stop();
+    if (!session.writeRecording(error)) {
+        reportProblem(error);
+        return 1;
+    }
+    if (!options.record.empty()) std::printf("recorded %s\n", options.record.c_str());
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,86 @@
+#include "host/Pictures.h"
+
+#include <algorithm>
+
+#include "host/DefaultPictures.h"
+
+namespace host {
+
+const char* const Pictures::kNames[6] = {"bg", "watercolor_noise", "waterbrush_tube",
+                                         "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
+
+namespace {
+
+bool loadOrMake(const std::string& path, Image& out, Image (*make)(), std::string& error) {
+    if (path.empty()) {
+        out = make();
+        return true;
+    }
+    return loadPicture(path, out, error);
+}
+
+Image makeNoise() { return makeDefaultNoise(); }
+Image makeTube() { return makeDefaultTube(); }
+Image makeMask0() { return makeDefaultMask(0); }
+Image makeMask1() { return makeDefaultMask(1); }
+Image makeMask2() { return makeDefaultMask(2); }
+
+}  // namespace
+
+bool Pictures::load(const PictureFiles& files, std::string& error) {
+    mFiles = files;
+    if (!files.background.empty() && !loadPicture(files.background, mPhotograph, error)) return false;
+    if (!loadOrMake(files.noise, mNoise, makeNoise, error)) return false;
+    if (!loadOrMake(files.tube, mTube, makeTube, error)) return false;
+    Image (*const makeMask[3])() = {makeMask0, makeMask1, makeMask2};
+    for (int i = 0; i < 3; ++i) {
+        if (!loadOrMake(files.masks[i], mMasks[i], makeMask[i], error)) return false;
+    }
+    return true;
+}
+
+bool Pictures::picture(const std::string& name, int width, int height, Image& out) const {
+    if (name == "bg") {
+        if (mPhotograph.empty()) {
+            out = makeDefaultBackground(width, height);
+        } else if (mFiles.fit == BackgroundFit::Cover) {
+            out = coverCrop(mPhotograph, width, height);
+        } else if (mFiles.fit == BackgroundFit::Stretch) {
+            out = resample(mPhotograph, width, height);
+        } else {
+            out = mPhotograph;
+        }
+        return true;
+    }
+    if (name == "watercolor_noise") out = mNoise;
+    else if (name == "waterbrush_tube") out = mTube;
+    else if (name == "watercolor_mask1") out = mMasks[0];
+    else if (name == "watercolor_mask2") out = mMasks[1];
+    else if (name == "watercolor_mask3") out = mMasks[2];
+    else return false;
+    return true;
+}
+
+int Pictures::largestFixedSide(int width, int height) const {
+    int side = std::max(width, height);
+    if (mFiles.fit == BackgroundFit::Keep && !mPhotograph.empty()) {
+        side = std::max(side, std::max(mPhotograph.width, mPhotograph.height));
+    }
+    for (const Image* image : {&mNoise, &mTube, &mMasks[0], &mMasks[1], &mMasks[2]}) {
+        side = std::max(side, std::max(image->width, image->height));
+    }
+    return side;
+}
+
+std::string Pictures::origin(const std::string& name) const {
+    const std::string* file = nullptr;
+    if (name == "bg") file = &mFiles.background;
+    else if (name == "watercolor_noise") file = &mFiles.noise;
+    else if (name == "waterbrush_tube") file = &mFiles.tube;
+    else if (name == "watercolor_mask1") file = &mFiles.masks[0];
+    else if (name == "watercolor_mask2") file = &mFiles.masks[1];
+    else if (name == "watercolor_mask3") file = &mFiles.masks[2];
+    return file && !file->empty() ? "'" + *file + "'" : "built-in " + name;
+}
+
+}  // namespace host

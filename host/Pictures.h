@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "host/Image.h"
+
+namespace host {
+
+// How a background photograph meets the surface.
+enum class BackgroundFit {
+    Cover,    // scaled to fill the surface, proportions kept, overflow cut
+    Stretch,  // scaled to the surface exactly
+    Keep,     // handed over at its own size; the renderers stretch it
+};
+
+// Files named by the user; an empty name means the built-in picture.
+struct PictureFiles {
+    std::string background;
+    std::string noise;
+    std::string tube;
+    std::string masks[3];
+    BackgroundFit fit = BackgroundFit::Cover;
+};
+
+// The six pictures the scene asks for, by the names it asks for them.
+class Pictures {
+public:
+    bool load(const PictureFiles& files, std::string& error);
+
+    bool hasPhotograph() const { return !mPhotograph.empty(); }
+    const Image& photograph() const { return mPhotograph; }
+
+    // The picture under a host-side texture name for a surface of this
+    // size, top row first; false for a name this host does not know.
+    bool picture(const std::string& name, int width, int height, Image& out) const;
+
+    // The largest side of any picture handed over at its own size, to hold
+    // against the GL texture limit.
+    int largestFixedSide(int width, int height) const;
+    // The file a picture came from, or "built-in".
+    std::string origin(const std::string& name) const;
+
+    static const char* const kNames[6];
+
+private:
+    PictureFiles mFiles;
+    Image mPhotograph;
+    Image mNoise;
+    Image mTube;
+    Image mMasks[3];
+};
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#include "host/SurfaceSize.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+bool parseWholeNumber(const std::string& text, long maximum, long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    const long parsed = std::strtol(text.c_str(), nullptr, 10);
+    if (parsed > maximum) return false;
+    value = parsed;
+    return true;
+}
+
+bool parseDecimal(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(parsed)) return false;
+    // strtod also takes hexadecimal and "nan"/"inf" spellings; only plain
+    // decimals are meant here.
+    for (char c : text) {
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
+              c == 'e' || c == 'E')) {
+            return false;
+        }
+    }
+    value = parsed;
+    return true;
+}
+
+bool surfaceSizeInRange(int width, int height, std::string& error) {
+    if (width < kMinSurfaceSide || height < kMinSurfaceSide || width > kMaxSurfaceSide ||
+        height > kMaxSurfaceSide) {
+        error = "size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is out of range (" + std::to_string(kMinSurfaceSide) + " to " +
+                std::to_string(kMaxSurfaceSide) + " pixels a side)";
+        return false;
+    }
+    return true;
+}
+
+bool parseSurfaceSize(const std::string& text, int& width, int& height, std::string& error) {
+    const size_t cross = text.find('x');
+    long w = 0, h = 0;
+    if (cross == std::string::npos || !parseWholeNumber(text.substr(0, cross), 1000000000L, w) ||
+        !parseWholeNumber(text.substr(cross + 1), 1000000000L, h)) {
+        error = "size '" + text + "' is not WIDTHxHEIGHT in pixels, e.g. 960x640";
+        return false;
+    }
+    if (!surfaceSizeInRange(int(w), int(h), error)) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/Gestures.h"
+
+using host::GestureEvent;
+using host::GestureKind;
+using host::GestureScript;
+
+TEST(GestureFormat, ReadsEveryEventWithCommentsAndBlankLines) {
+    const std::string text =
+        "# a session\n"
+        "size 800x600\n"
+        "\n"
+        "0 down 0.25 0.5   # finger\n"
+        "0 move 0.3 0.5\n"
+        "2 up 0.3 0.5\n"
+        "3 alt-down 0.1 0.2\n"
+        "3 alt-move 0.1 0.25\n"
+        "4 alt-up 0.1 0.25\n"
+        "5 hover-enter 0.5 0.5\n"
+        "6 hover-move 0.55 0.5\n"
+        "7 hover-exit 0.55 0.5\n"
+        "8 fade-out\n"
+        "9 reset\n"
+        "10 refresh-background\n"
+        "11 reinit 640x480\n"
+        "  12   context-lost  \n";
+    GestureScript script;
+    std::string error;
+    ASSERT_TRUE(host::parseGestures(text, "s.txt", script, error)) << error;
+    EXPECT_EQ(script.width, 800);
+    EXPECT_EQ(script.height, 600);
+    const GestureKind kinds[] = {GestureKind::Down,       GestureKind::Move,      GestureKind::Up,
+                                 GestureKind::AltDown,    GestureKind::AltMove,   GestureKind::AltUp,
+                                 GestureKind::HoverEnter, GestureKind::HoverMove, GestureKind::HoverExit,
+                                 GestureKind::FadeOut,    GestureKind::Reset,     GestureKind::RefreshBackground,
+                                 GestureKind::Reinit,     GestureKind::ContextLost};
+    ASSERT_EQ(script.events.size(), std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(script.events[i].kind, kinds[i]) << i;
+    EXPECT_EQ(script.events[0].frame, 0);
+    EXPECT_FLOAT_EQ(script.events[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(script.events[0].y, 0.5f);
+    EXPECT_EQ(script.events[12].width, 640);
+    EXPECT_EQ(script.events[12].height, 480);
+    EXPECT_EQ(script.lastFrame(), 12);
+}
+
+TEST(GestureFormat, BadLineIsNamedByItsNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 down 0.5 0.5\n\n0 tap 0.5 0.5\n", "g.txt:3: unknown event 'tap'"},
+        {"x down 0.5 0.5\n", "g.txt:1: 'x' is not a frame number"},
+        {"-1 down 0.5 0.5\n", "g.txt:1: '-1' is not a frame number"},
+        {"1.5 up 0.5 0.5\n", "g.txt:1: '1.5' is not a frame number"},
+        {"7\n", "g.txt:1: frame 7 has no event"},
+        {"0 down 0.5\n", "g.txt:1: 'down' takes a position, x and y as fractions of the surface"},
+        {"0 down 0.5 0.5 0.5\n", "g.txt:1: 'down' takes a position"},
+        {"0 move 0.5 half\n", "g.txt:1: 'half' is not a number"},
+        {"0 move 0.5 nan\n", "g.txt:1: 'nan' is not a number"},
+        {"0 move 0x1p-1 0.5\n", "g.txt:1: '0x1p-1' is not a number"},
+        {"0 move 320 240\n", "g.txt:1: position 320 is not a fraction of the surface"},
+        {"0 fade-out now\n", "g.txt:1: 'fade-out' takes no arguments"},
+        {"0 reinit\n", "g.txt:1: 'reinit' takes the new size, WIDTHxHEIGHT"},
+        {"0 reinit 0x0\n", "g.txt:1: size 0x0 is out of range"},
+        {"0 reinit 640:480\n", "g.txt:1: size '640:480' is not WIDTHxHEIGHT"},
+        {"5 down 0.5 0.5\n4 up 0.5 0.5\n", "g.txt:2: frame 4 comes before frame 5 of an earlier line"},
+        {"size 100x100\nsize 200x200\n", "g.txt:2: a second 'size' line"},
+        {"0 reset\nsize 100x100\n", "g.txt:2: 'size' must come before the first event"},
+        {"size 10x10\n", "g.txt:1: size 10x10 is out of range"},
+    };
+    for (const Case& c : cases) {
+        GestureScript script;
+        std::string error;
+        EXPECT_FALSE(host::parseGestures(c.text, "g.txt", script, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "for:\n" << c.text << "got: " << error;
+    }
+}
+
+TEST(GestureFormat, FormattedEventsReadBackExactly) {
+    GestureScript script;
+    GestureEvent e;
+    e.frame = 3;
+    e.kind = GestureKind::HoverMove;
+    e.x = 1.0f / 3.0f;
+    e.y = 0.123456789f;
+    script.events.push_back(e);
+    GestureEvent r;
+    r.frame = 9;
+    r.kind = GestureKind::Reinit;
+    r.width = 333;
+    r.height = 222;
+    script.events.push_back(r);
+    GestureEvent f;
+    f.frame = 9;
+    f.kind = GestureKind::ContextLost;
+    script.events.push_back(f);
+
+    std::string text;
+    for (const GestureEvent& event : script.events) text += host::formatGesture(event) + "\n";
+    GestureScript back;
+    std::string error;
+    ASSERT_TRUE(host::parseGestures(text, "r", back, error)) << error;
+    ASSERT_EQ(back.events.size(), 3u);
+    EXPECT_EQ(back.events[0].frame, 3);
+    EXPECT_EQ(back.events[0].kind, GestureKind::HoverMove);
+    // Bit for bit, so that a replay truncates to the same pixels.
+    EXPECT_EQ(back.events[0].x, e.x);
+    EXPECT_EQ(back.events[0].y, e.y);
+    EXPECT_EQ(back.events[1].width, 333);
+    EXPECT_EQ(back.events[1].height, 222);
+    EXPECT_EQ(back.events[2].kind, GestureKind::ContextLost);
+}
+
+TEST(GestureFormat, DemonstrationIsAPlayableScript) {
+    const GestureScript demo = host::demonstrationGestures();
+    std::string text;
+    for (const GestureEvent& event : demo.events) text += host::formatGesture(event) + "\n";
+    GestureScript back;
+    std::string error;
+    ASSERT_TRUE(host::parseGestures(text, "demo", back, error)) << error;
+    ASSERT_EQ(back.events.size(), demo.events.size());
+
+    // Every finger that goes down comes up, the pen stops hovering (else
+    // the scene never rests), and there is one fade-out.
+    int fingers = 0, fadeOuts = 0;
+    bool hovering = false, hovered = false;
+    for (const GestureEvent& event : demo.events) {
+        if (event.kind == GestureKind::Down) ++fingers;
+        if (event.kind == GestureKind::Up) --fingers;
+        EXPECT_GE(fingers, 0);
+        EXPECT_LE(fingers, 1);
+        if (event.kind == GestureKind::HoverEnter) hovering = hovered = true;
+        if (event.kind == GestureKind::HoverExit) hovering = false;
+        if (event.kind == GestureKind::FadeOut) ++fadeOuts;
+    }
+    EXPECT_EQ(fingers, 0);
+    EXPECT_TRUE(hovered);
+    EXPECT_FALSE(hovering);
+    EXPECT_EQ(fadeOuts, 1);
+}

@@ -1,0 +1,476 @@
+// Runs the built watercolor-host as a user would and looks at what it
+// leaves behind.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <webp/demux.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "host/Image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int countLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/watercolor-host-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome run(const std::vector<std::string>& arguments, const std::string& environment = "") {
+        std::string command = environment.empty() ? "" : "env " + environment + " ";
+        command += quote(WATERCOLOR_HOST_PROGRAM);
+        for (const std::string& a : arguments) command += " " + quote(a);
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        command += " >" + quote(out.string()) + " 2>" + quote(err.string());
+        Outcome r;
+        const int status = std::system(command.c_str());
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readText(out);
+        r.err = readText(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    // A quick render at a small size; extra arguments follow.
+    Outcome render(const fs::path& out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"render", "--quiet", "--out", out.string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return run(arguments);
+    }
+
+    host::Image loadPng(const fs::path& path) {
+        host::Image image;
+        std::string error;
+        EXPECT_TRUE(host::loadPicture(path.string(), image, error)) << error;
+        return image;
+    }
+
+    fs::path gestures(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        writeText(path, text);
+        return path;
+    }
+
+    fs::path dir;
+};
+
+// Mean absolute difference of the colour channels over a square.
+double meanDifference(const host::Image& a, const host::Image& b, int cx, int cy, int half) {
+    double sum = 0.0;
+    int count = 0;
+    for (int y = std::max(0, cy - half); y < std::min(a.height, cy + half); ++y) {
+        for (int x = std::max(0, cx - half); x < std::min(a.width, cx + half); ++x) {
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c]));
+            count += 3;
+        }
+    }
+    return count ? sum / count : 0.0;
+}
+
+// Fraction of pixels whose colour differs by more than a small tolerance.
+double changedFraction(const host::Image& a, const host::Image& b) {
+    long changed = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+            changed += d > 12;
+        }
+    }
+    return double(changed) / (double(a.width) * a.height);
+}
+
+struct SummaryLine {
+    long frames = -1;
+    long restFrame = -1;
+    double medianMs = -1;
+};
+
+SummaryLine parseSummary(const std::string& out) {
+    static const std::regex line(
+        R"(rendered (\d+) frames at \d+x\d+, (at rest from frame (\d+)|not at rest)[^\n]*?, median ([0-9.]+) ms per frame)");
+    std::smatch m;
+    SummaryLine s;
+    if (std::regex_search(out, m, line)) {
+        s.frames = std::stol(m[1]);
+        s.restFrame = m[3].matched ? std::stol(m[3]) : -1;
+        s.medianMs = std::stod(m[4]);
+    }
+    return s;
+}
+
+struct AnimationInfo {
+    int width = 0, height = 0, frames = 0, loops = -1;
+    int endMilliseconds = 0;  // when the last frame ends
+    bool ok = false;
+};
+
+AnimationInfo readAnimation(const fs::path& path) {
+    const std::string bytes = readText(path);
+    WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    AnimationInfo info;
+    if (!decoder) return info;
+    WebPAnimInfo anim;
+    if (WebPAnimDecoderGetInfo(decoder, &anim)) {
+        info.width = int(anim.canvas_width);
+        info.height = int(anim.canvas_height);
+        info.loops = int(anim.loop_count);
+        uint8_t* pixels = nullptr;
+        int timestamp = 0;
+        info.ok = true;
+        while (WebPAnimDecoderHasMoreFrames(decoder)) {
+            if (!WebPAnimDecoderGetNext(decoder, &pixels, &timestamp)) {
+                info.ok = false;
+                break;
+            }
+            ++info.frames;
+            info.endMilliseconds = timestamp;
+        }
+    }
+    WebPAnimDecoderDelete(decoder);
+    return info;
+}
+
+void writeJpeg(const fs::path& path, const host::Image& image) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(image.at(0, int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+// Four flat quadrants: red, green, blue, yellow from the top left, clockwise.
+host::Image quadrants(int width, int height) {
+    host::Image image(width, height);
+    const uint8_t colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {230, 210, 20}, {30, 40, 210}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+            const int index = q == 0 ? 0 : q == 1 ? 1 : q == 3 ? 2 : 3;
+            uint8_t* p = image.at(x, y);
+            p[0] = colours[index][0];
+            p[1] = colours[index][1];
+            p[2] = colours[index][2];
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// A PNG whose header claims the given size and that holds no pixel data.
+std::string pngHeaderOnly(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto be = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    png += be(13) + "IHDR" + be(width) + be(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    png += be(0);  // the CRC is never reached: the size is refused first
+    return png;
+}
+
+TEST_F(HostProgram, DemonstrationWritesPictureAndAnimation) {
+    const fs::path out = dir / "demo";
+    const Outcome r = render(out, {"--size", "320x200", "--seed", "5", "--fps", "15"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const SummaryLine s = parseSummary(r.out);
+    ASSERT_GT(s.frames, 300) << r.out;
+    // It stops on the frame on which the scene came to rest.
+    EXPECT_EQ(s.restFrame, s.frames - 1) << r.out;
+    EXPECT_GT(s.medianMs, 0.0);
+    EXPECT_NE(r.out.find("picture:   " + (out / "final.png").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("animation: " + (out / "animation.webp").string()), std::string::npos) << r.out;
+
+    const host::Image final = loadPng(out / "final.png");
+    EXPECT_EQ(final.width, 320);
+    EXPECT_EQ(final.height, 200);
+    const AnimationInfo anim = readAnimation(out / "animation.webp");
+    ASSERT_TRUE(anim.ok);
+    EXPECT_EQ(anim.width, 160);
+    EXPECT_EQ(anim.height, 100);
+    EXPECT_EQ(anim.loops, 0);
+    // 15 of every 60 frames and the last one, so it plays in real time, and
+    // the final picture is held for a moment and a half. (The encoder merges
+    // frames that repeat, so their number in the file may be smaller.)
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\((\d+) frames, 160x100, 15 fps\))"))) << r.out;
+    const int added = std::stoi(m[1]);
+    EXPECT_NEAR(added, s.frames / 4.0, 2.0);
+    EXPECT_LE(anim.frames, added);
+    EXPECT_NEAR(anim.endMilliseconds, added * 1000.0 / 15.0 + 1500.0, 2.0);
+    // Nothing half-written is left beside the results.
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_TRUE(entry.path().filename() == "final.png" || entry.path().filename() == "animation.webp")
+            << entry.path();
+    }
+
+    // The demonstration leaves paint: its picture is not the bare background.
+    const Outcome bare = render(dir / "bare", {"--size", "320x200", "--gestures", gestures("none.txt", "").string()});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_GT(changedFraction(final, loadPng(dir / "bare" / "final.png")), 0.02);
+}
+
+TEST_F(HostProgram, SameSeedGivesIdenticalBytes) {
+    const std::vector<std::string> common = {"--size", "256x160", "--scale", "0.25"};
+    auto withSeed = [&](const std::string& name, const std::string& seed) {
+        std::vector<std::string> a = common;
+        a.push_back("--seed");
+        a.push_back(seed);
+        const Outcome r = render(dir / name, a);
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    withSeed("a", "42");
+    withSeed("b", "42");
+    withSeed("c", "43");
+    EXPECT_EQ(readText(dir / "a" / "final.png"), readText(dir / "b" / "final.png"));
+    EXPECT_EQ(readText(dir / "a" / "animation.webp"), readText(dir / "b" / "animation.webp"));
+    // The seed is what decides: another seed picks other masks and sizes.
+    EXPECT_NE(readText(dir / "a" / "final.png"), readText(dir / "c" / "final.png"));
+}
+
+TEST_F(HostProgram, TapPaintsAtItsPointOnly) {
+    const fs::path tap = gestures("tap.txt",
+                                  "size 320x240\n"
+                                  "# one tap left of the middle\n"
+                                  "0 down 0.25 0.5\n"
+                                  "4 up 0.25 0.5\n");
+    const Outcome painted = render(dir / "tap", {"--gestures", tap.string(), "--no-animation"});
+    ASSERT_EQ(painted.status, 0) << painted.err;
+    const Outcome bare = render(dir / "bare", {"--gestures", gestures("none.txt", "size 320x240\n").string(),
+                                           "--no-animation"});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const SummaryLine s = parseSummary(painted.out);
+    EXPECT_GT(s.frames, 30) << painted.out;  // the drop lives, then dries
+    EXPECT_EQ(parseSummary(bare.out).restFrame, 1) << bare.out;  // rests once set up
+
+    const host::Image a = loadPng(dir / "tap" / "final.png"), b = loadPng(dir / "bare" / "final.png");
+    ASSERT_EQ(a.width, 320);
+    ASSERT_EQ(a.height, 240);
+    EXPECT_GT(meanDifference(a, b, 80, 120, 6), 6.0);
+    EXPECT_LT(meanDifference(a, b, 300, 20, 10), 2.0);
+    EXPECT_FALSE(fs::exists(dir / "tap" / "animation.webp"));
+}
+
+TEST_F(HostProgram, PhotographBecomesTheBackground) {
+    const host::Image photo = quadrants(400, 300);
+    std::string error;
+    ASSERT_TRUE(host::savePng((dir / "photo.png").string(), photo, error)) << error;
+    writeJpeg(dir / "photo.jpg", photo);
+    const std::string none = gestures("none.txt", "").string();
+
+    struct Case {
+        const char* file;
+        std::vector<std::string> extra;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"photo.png", {}, 400, 300},                           // the photograph's own size
+        {"photo.jpg", {}, 400, 300},                           // the same as JPEG
+        {"photo.png", {"--size", "300x300"}, 300, 300},        // cover: cut left and right
+        {"photo.jpg", {"--size", "200x100", "--fit", "stretch"}, 200, 100},
+        {"photo.png", {"--size", "256x256", "--fit", "keep"}, 256, 256},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path out = dir / ("out" + std::to_string(n++));
+        std::vector<std::string> arguments = {"--bg", (dir / c.file).string(), "--gestures", none, "--no-animation"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const Outcome r = render(out, arguments);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        const host::Image final = loadPng(out / "final.png");
+        ASSERT_EQ(final.width, c.width) << c.file;
+        ASSERT_EQ(final.height, c.height) << c.file;
+        // Each quadrant keeps its colour, so the picture is neither flipped
+        // nor shifted.
+        const int probes[4][2] = {{c.width / 5, c.height / 5}, {c.width * 4 / 5, c.height / 5},
+                                  {c.width * 4 / 5, c.height * 4 / 5}, {c.width / 5, c.height * 4 / 5}};
+        const host::Image expected = quadrants(c.width, c.height);
+        for (const auto& p : probes) {
+            EXPECT_LT(meanDifference(final, expected, p[0], p[1], 3), 16.0)
+                << c.file << " at " << p[0] << "," << p[1];
+        }
+    }
+}
+
+TEST_F(HostProgram, FixedFrameCountAndEveryNthFrame) {
+    const Outcome r = render(dir / "n", {"--size", "160x128", "--frames", "12", "--every", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const SummaryLine s = parseSummary(r.out);
+    EXPECT_EQ(s.frames, 12) << r.out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "n" / "frames")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-00000.png", "frame-00005.png", "frame-00010.png"}));
+    EXPECT_EQ(loadPng(dir / "n" / "frames" / "frame-00005.png").width, 160);
+    // The demonstration goes on far beyond 12 frames.
+    EXPECT_NE(r.out.find("events after the last frame not played"), std::string::npos) << r.out;
+}
+
+TEST_F(HostProgram, PaintsAgainAfterContextLossAndNewSize) {
+    const fs::path script = gestures("lost.txt",
+                                     "size 240x180\n"
+                                     "0 down 0.7 0.5\n"
+                                     "3 up 0.7 0.5\n"
+                                     "20 context-lost\n"
+                                     "21 down 0.3 0.3\n"
+                                     "24 up 0.3 0.3\n"
+                                     "120 reinit 200x160\n"
+                                     "121 down 0.5 0.75\n"
+                                     "124 up 0.5 0.75\n");
+    const Outcome r = render(dir / "lost", {"--gestures", script.string(), "--every", "30", "--no-animation"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Outcome bare = render(dir / "bare", {"--gestures", gestures("b.txt", "size 240x180\n").string(),
+                                           "--no-animation"});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const Outcome bareSmall = render(dir / "small", {"--gestures", gestures("s.txt", "size 200x160\n").string(),
+                                                 "--no-animation"});
+    ASSERT_EQ(bareSmall.status, 0) << bareSmall.err;
+
+    // On a fresh context the scene paints: frame 60 shows the tap made
+    // after the loss.
+    const host::Image afterLoss = loadPng(dir / "lost" / "frames" / "frame-00060.png");
+    const host::Image background = loadPng(dir / "bare" / "final.png");
+    EXPECT_GT(meanDifference(afterLoss, background, 72, 54, 5), 6.0);
+    // At the new size it paints again, where the last tap was.
+    const host::Image final = loadPng(dir / "lost" / "final.png");
+    ASSERT_EQ(final.width, 200);
+    ASSERT_EQ(final.height, 160);
+    EXPECT_GT(meanDifference(final, loadPng(dir / "small" / "final.png"), 100, 120, 5), 6.0);
+}
+
+TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
+    writeText(dir / "notes.txt", "not a picture\n");
+    writeText(dir / "empty.png", pngHeaderOnly(0, 0));
+    writeText(dir / "huge.png", pngHeaderOnly(100000, 100000));
+    std::string png;
+    {
+        std::string error;
+        host::Image small(8, 8);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(host::encodePng(small, bytes, error));
+        png.assign(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+    }
+    writeText(dir / "truncated.png", png);
+    writeText(dir / "gestures.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n6 tap 0.5 0.5\n");
+    const std::string d = dir.string();
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string environment;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bg", d + "/missing.png"}, "", "cannot read picture '" + d + "/missing.png': No such file"},
+        {{"--noise", d}, "", "cannot read picture '" + d + "'"},
+        {{"--mask2", d + "/notes.txt"}, "", "picture '" + d + "/notes.txt' is neither a PNG nor a JPEG file"},
+        {{"--tube", d + "/truncated.png"}, "", "cannot decode PNG picture '" + d + "/truncated.png'"},
+        {{"--bg", d + "/empty.png"}, "", "picture '" + d + "/empty.png' is empty (0x0 pixels)"},
+        {{"--bg", d + "/huge.png"}, "", "picture '" + d + "/huge.png' is too large (100000x100000 pixels"},
+        {{"--size", "640"}, "", "option --size: size '640' is not WIDTHxHEIGHT"},
+        {{"--size", "0x0"}, "", "option --size: size 0x0 is out of range"},
+        {{"--size", "100000x480"}, "", "option --size: size 100000x480 is out of range"},
+        {{"--size"}, "", "option --size needs a value"},
+        {{"--fps", "0"}, "", "option --fps: '0' is not a frame rate from 1 to 60"},
+        {{"--frobnicate"}, "", "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
+        {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
+        {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
+        {{"--plugin", d + "/missing.so"}, "", "cannot load plug-in '" + d + "/missing.so': "},
+        {{"--plugin", d + "/notes.txt"}, "", "cannot load plug-in '" + d + "/notes.txt': "},
+        {{"--plugin", WATERCOLOR_KIVCOMMON}, "", "plug-in '" WATERCOLOR_KIVCOMMON "' has no createScene"},
+        {{}, "__EGL_VENDOR_LIBRARY_FILENAMES=" + d + "/no-vendor.json", "no usable EGL: "},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir / "out";
+        std::vector<std::string> arguments = {"render", "--out", out.string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome r = run(arguments, c.environment);
+        const std::string what = c.arguments.empty() ? c.environment : c.arguments[0];
+        EXPECT_NE(r.status, 0) << what;
+        EXPECT_EQ(countLines(r.err), 1) << what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("watercolor-host: " + c.message, 0), 0u) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_FALSE(fs::exists(out)) << what;
+        fs::remove_all(out);
+    }
+}
+
+TEST_F(HostProgram, CommandLineWithoutCommandIsRefused) {
+    const Outcome none = run({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("watercolor-host: no command given (render or paint)\n", 0), 0u) << none.err;
+    const Outcome unknown = run({"draw"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.rfind("watercolor-host: unknown command 'draw'", 0), 0u) << unknown.err;
+    const Outcome help = run({"render", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--gestures FILE"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "engine/ModelObject.h"
+
+namespace zo {
+
+ModelObject::ModelObject() {}
+
+}  // namespace zo

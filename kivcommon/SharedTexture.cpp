@@ -1,0 +1,5 @@
+#include "engine/SharedTexture.h"
+
+SharedTexture::~SharedTexture() {}
+
+TextureMap gTextureMap;

@@ -1,0 +1,232 @@
+#include "engine/LMDrawBGAdvectWaterBrush.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/RendererGL.h"
+
+namespace Lumora {
+namespace {
+
+const char* const kVertexShader = R"(
+attribute vec2 aPosition;
+varying vec2 vUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// The painting is premultiplied pigment colour with the amount of pigment
+// in alpha. Where the drops' water lies, the pigment is carried along the
+// flow of the noise and pushed outward by the spreading drops; it thins
+// where the water spreads out and gathers where the water stops at the rim;
+// fresh drops lay down pigment of the background's colour. Dry paper keeps
+// what it holds texel for texel.
+const char* const kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D uPrevious;
+uniform sampler2D uRadial;
+uniform sampler2D uVelocity;
+uniform sampler2D uBackground;
+uniform vec2 uShortSide;
+uniform float uNoiseScalar;
+uniform float uRadialScalar;
+uniform float uHasVelocity;
+uniform float uFlipBackground;
+varying vec2 vUv;
+
+const float kFlowSpeed = 0.02;
+const float kSpreadRate = 0.012;
+const float kThinning = 0.5;
+const float kDeposit = 0.45;
+const float kColourTake = 0.25;
+const float kStep = 0.05;
+
+vec2 push(vec2 uv) {
+    vec4 radial = texture2D(uRadial, uv);
+    return (radial.rg - 0.5) * (2.0 * step(0.002, radial.a));
+}
+
+void main() {
+    vec4 radial = texture2D(uRadial, vUv);
+    float wet = radial.a;
+    float spread = uRadialScalar * kSpreadRate;
+
+    vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
+    vec2 velocity = push(vUv) * (2.0 * spread) * uShortSide
+                  + flow * (uNoiseScalar * kFlowSpeed * wet);
+    vec4 paint = texture2D(uPrevious, vUv - velocity);
+
+    vec2 dx = vec2(kStep * uShortSide.x, 0.0);
+    vec2 dy = vec2(0.0, kStep * uShortSide.y);
+    float divergence = (push(vUv + dx).x - push(vUv - dx).x + push(vUv + dy).y -
+                        push(vUv - dy).y) * spread / kStep;
+    paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
+
+    vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
+    vec3 background = texture2D(uBackground, bgUv).rgb;
+    // While wet the pigment takes on the colour of the picture beneath.
+    paint.rgb = mix(paint.rgb, background * paint.a, kColourTake * wet);
+    float deposit = clamp(radial.b * kDeposit, 0.0, 1.0) * (1.0 - paint.a);
+    paint += deposit * vec4(background, 1.0);
+    paint /= max(paint.a, 1.0);
+    gl_FragColor = paint;
+}
+)";
+
+const char* const kAttributes[] = {"aPosition"};
+
+}  // namespace
+
+bool LMDrawBGAdvectWaterBrush::GL::prepare() {
+    if (!program.name) {
+        if (!program.ensure("LMDrawBGAdvectWaterBrush", vertexSource, fragmentSource,
+                            kAttributes, 1)) {
+            return false;
+        }
+        const unsigned p = program.name;
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uPrevious"), 0);
+        glUniform1i(glGetUniformLocation(p, "uRadial"), 1);
+        glUniform1i(glGetUniformLocation(p, "uVelocity"), 2);
+        glUniform1i(glGetUniformLocation(p, "uBackground"), 3);
+        uShortSide = glGetUniformLocation(p, "uShortSide");
+        uNoiseScalar = glGetUniformLocation(p, "uNoiseScalar");
+        uRadialScalar = glGetUniformLocation(p, "uRadialScalar");
+        uHasVelocity = glGetUniformLocation(p, "uHasVelocity");
+        uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
+    }
+    return quad.ensure();
+}
+
+LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
+    mGL->vertexSource = kVertexShader;
+    mGL->fragmentSource = kFragmentShader;
+}
+
+LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
+    mGL->program.release();
+    mGL->quad.release();
+    mGL->previous.release();
+    delete mGL;
+}
+
+void LMDrawBGAdvectWaterBrush::initialize(float width, float height, int mode) {
+    LMIRenderer::initialize(width, height);
+    mSettings.mode = mode;
+    mGL->viewportKnown = false;
+}
+
+void LMDrawBGAdvectWaterBrush::draw() {
+    LMIRenderer::draw();
+    // Without a target there is nothing to carry on; without the drops'
+    // picture nothing is wet.
+    if (mSettings.targetTexture == 0 || mSettings.radialTexture == 0) return;
+    const float width = mWidth;
+    const float height = mHeight;
+    const float shortSide = std::min(width, height);
+    if (!(shortSide > 0.0f)) return;
+
+    // Resolving may upload, and so rebind, before anything of ours is bound.
+    const unsigned background = resolveTexture(mSettings.bgTexture.c_str(), nullptr, nullptr);
+
+    GL& gl = *mGL;
+    if (!gl.prepare()) return;
+    if (!gl.viewportKnown || gl.viewportTarget != mSettings.targetTexture) {
+        glGetIntegerv(GL_VIEWPORT, gl.viewport);
+        gl.viewportTarget = mSettings.targetTexture;
+        gl.viewportKnown = true;
+    }
+    const int copyWidth = gl.viewport[2];
+    const int copyHeight = gl.viewport[3];
+    if (copyWidth <= 0 || copyHeight <= 0) return;
+
+    // The pass reads the picture it replaces, and a texture may not be read
+    // while it is drawn into: the bound target is copied first.
+    glActiveTexture(GL_TEXTURE0);
+    if (!gl.previous.bindOrCreate()) return;
+    if (gl.previous.width != copyWidth || gl.previous.height != copyHeight) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, gl.viewport[0], gl.viewport[1], copyWidth,
+                         copyHeight, 0);
+        gl.previous.width = copyWidth;
+        gl.previous.height = copyHeight;
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.viewport[0], gl.viewport[1], copyWidth,
+                            copyHeight);
+    }
+
+    glUseProgram(gl.program.name);
+    if (gl.uShortSide >= 0) glUniform2f(gl.uShortSide, shortSide / width, shortSide / height);
+    if (gl.uNoiseScalar >= 0) glUniform1f(gl.uNoiseScalar, mSettings.noiseVectorScalar);
+    if (gl.uRadialScalar >= 0) glUniform1f(gl.uRadialScalar, mSettings.radialVectorScalar);
+    if (gl.uHasVelocity >= 0) {
+        glUniform1f(gl.uHasVelocity, mSettings.velocityTexture ? 1.0f : 0.0f);
+    }
+    if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, mSettings.bgFlag ? 1.0f : 0.0f);
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mSettings.radialTexture);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, mSettings.velocityTexture);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, background);
+
+    glDisable(GL_BLEND);
+    gl.quad.bind(0);
+    gl.quad.draw();
+    gl.quad.unbind(0);
+
+    for (GLenum unit : {GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void LMDrawBGAdvectWaterBrush::setBGTexture(const char* name, bool flag) {
+    mSettings.bgTexture = name ? name : "";
+    mSettings.bgFlag = flag;
+    // Uploads now, if it must, rather than in the middle of a frame.
+    resolveTexture(mSettings.bgTexture.c_str(), nullptr, nullptr);
+}
+
+void LMDrawBGAdvectWaterBrush::setVelocityRadialTextureID(unsigned velocity, unsigned radial) {
+    mSettings.velocityTexture = velocity;
+    mSettings.radialTexture = radial;
+}
+
+void LMDrawBGAdvectWaterBrush::setFBOID(unsigned targetTexture) {
+    mSettings.targetTexture = targetTexture;
+}
+
+void LMDrawBGAdvectWaterBrush::setNoiseVectorScalar(float scalar) {
+    mSettings.noiseVectorScalar = scalar;
+}
+
+void LMDrawBGAdvectWaterBrush::setRadialVectorScalar(float scalar) {
+    mSettings.radialVectorScalar = scalar;
+}
+
+void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) {
+    LMIRenderer::initialize(width, height);
+    mGL->viewportKnown = false;
+}
+
+void LMDrawBGAdvectWaterBrush::contextChanged() {
+    mGL->program.forget();
+    mGL->quad.forget();
+    mGL->previous.forget();
+    mGL->viewportKnown = false;
+}
+
+}  // namespace Lumora

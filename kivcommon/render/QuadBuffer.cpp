@@ -1,0 +1,51 @@
+#include "kivcommon/render/QuadBuffer.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+namespace Lumora {
+namespace render {
+
+bool QuadBuffer::ensure() {
+    if (name != 0) return true;
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+    static const GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    if (buffer == 0) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    name = buffer;
+    context = eglGetCurrentContext();
+    return true;
+}
+
+void QuadBuffer::bind(unsigned location) const {
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void QuadBuffer::draw() const { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+void QuadBuffer::unbind(unsigned location) const {
+    glDisableVertexAttribArray(location);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void QuadBuffer::release() {
+    if (name != 0 && context == eglGetCurrentContext()) {
+        GLuint buffer = name;
+        glDeleteBuffers(1, &buffer);
+    }
+    forget();
+}
+
+void QuadBuffer::forget() {
+    name = 0;
+    context = nullptr;
+}
+
+}  // namespace render
+}  // namespace Lumora

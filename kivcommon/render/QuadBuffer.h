@@ -1,0 +1,25 @@
+#pragma once
+
+namespace Lumora {
+namespace render {
+
+// The four corners (-1, -1) to (1, 1) of a quad as a triangle strip, in one
+// vertex buffer. Renderers place and size it in their vertex shaders.
+struct QuadBuffer {
+    unsigned name = 0;
+    void* context = nullptr;
+
+    // Creates the buffer unless it exists; true when it does.
+    bool ensure();
+    // Binds the buffer as two floats per vertex at attribute location.
+    void bind(unsigned location) const;
+    void draw() const;
+    // Undoes bind() so that client-side arrays of others keep working.
+    void unbind(unsigned location) const;
+    // Deletes the buffer if it was made in the current context.
+    void release();
+    void forget();
+};
+
+}  // namespace render
+}  // namespace Lumora

@@ -1,0 +1,135 @@
+#include "kivcommon/render/ShaderProgram.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace Lumora {
+namespace render {
+namespace {
+
+std::vector<char> infoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    std::vector<char> text(length > 1 ? static_cast<std::size_t>(length) : 1, '\0');
+    if (length > 1) {
+        if (isProgram) {
+            glGetProgramInfoLog(object, length, nullptr, text.data());
+        } else {
+            glGetShaderInfoLog(object, length, nullptr, text.data());
+        }
+    }
+    return text;
+}
+
+GLuint compileStage(const char* label, GLenum stage, const char* source) {
+    const char* stageName = stage == GL_VERTEX_SHADER ? "vertex" : "fragment";
+    GLuint shader = glCreateShader(stage);
+    if (shader == 0) {
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "%s: cannot create the %s shader", label, stageName);
+        return 0;
+    }
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::vector<char> log = infoLog(shader, false);
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "%s: %s shader failed to compile: %s", label, stageName, log.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+unsigned buildProgram(const char* label, const char* vertexSource, const char* fragmentSource,
+                      const char* const* attributes, int attributeCount) {
+    if (!vertexSource || !fragmentSource) {
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "%s: shader source missing", label);
+        return 0;
+    }
+    GLuint vertex = compileStage(label, GL_VERTEX_SHADER, vertexSource);
+    if (vertex == 0) return 0;
+    GLuint fragment = compileStage(label, GL_FRAGMENT_SHADER, fragmentSource);
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    if (program == 0) {
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "%s: cannot create the program", label);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    for (int i = 0; i < attributeCount; ++i) {
+        glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
+    }
+    glLinkProgram(program);
+    // The program keeps what it needs; the shader objects are not wanted
+    // any more either way.
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::vector<char> log = infoLog(program, true);
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "%s: program failed to link: %s", label, log.data());
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+bool ShaderProgram::ensure(const char* label, const char* vertexSource,
+                           const char* fragmentSource, const char* const* attributes,
+                           int attributeCount) {
+    if (name != 0) return true;
+    if (failed || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+    name = buildProgram(label, vertexSource, fragmentSource, attributes, attributeCount);
+    if (name == 0) {
+        failed = true;
+        return false;
+    }
+    context = eglGetCurrentContext();
+    return true;
+}
+
+void ShaderProgram::release() {
+    if (name != 0 && context == eglGetCurrentContext()) {
+        // A program in use is only flagged for deletion and would outlive us.
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        if (static_cast<GLuint>(current) == name) glUseProgram(0);
+        glDeleteProgram(name);
+    }
+    forget();
+}
+
+void ShaderProgram::forget() {
+    name = 0;
+    context = nullptr;
+    failed = false;
+}
+
+}  // namespace render
+}  // namespace Lumora

@@ -1,0 +1,231 @@
+// A whole scene life driven the way the host drives it: the plug-in loaded
+// with dlopen, pictures placed in the engine's texture map, the size stored,
+// then initialisation, frames, touches and events through the slot table,
+// on a real GLES 2 context.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Drawable.h"
+#include "engine/LMTextureManager.h"
+#include "kivcommon/MemoryTexture.h"
+#include "support/HeadlessGL.h"
+#include "support/HostSceneView.h"
+
+namespace {
+
+using hostview::HostScene;
+using hostview::Plugin;
+using testsupport::countGLObjects;
+using testsupport::GLObjectCount;
+
+constexpr int kWidth = 180;
+constexpr int kHeight = 320;
+
+uint32_t bits(float value) {
+    uint32_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+std::vector<uint8_t> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < width * height; ++i) out.insert(out.end(), {r, g, b, 255});
+    return out;
+}
+
+// Brightness that varies across the picture, so the flow is not uniform.
+std::vector<uint8_t> noise(int width, int height) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t v = static_cast<uint8_t>((x * 37 + y * 91 + (x * y) % 53) % 256);
+            out.insert(out.end(), {v, v, v, 255});
+        }
+    }
+    return out;
+}
+
+std::string notFound(const std::string& name) {
+    return "E/kiv.zo: NATIVE WARNING: Texture '" + name + "' not found\n";
+}
+
+class HostEndToEndTest : public testsupport::GLTest {
+protected:
+    int surfaceWidth() const override { return kWidth; }
+    int surfaceHeight() const override { return kHeight; }
+
+    void SetUp() override {
+        testsupport::GLTest::SetUp();
+        ASSERT_TRUE(Plugin::instance().ok()) << Plugin::instance().error();
+        add("bg", 64, 96, solid(64, 96, 200, 60, 40));
+        add("watercolor_noise", 32, 32, noise(32, 32));
+        add("waterbrush_tube", 16, 16, solid(16, 16, 255, 255, 255));
+        add("watercolor_mask1", 16, 16, solid(16, 16, 255, 0, 0));
+        add("watercolor_mask2", 16, 16, solid(16, 16, 0, 255, 0));
+        add("watercolor_mask3", 16, 16, solid(16, 16, 0, 0, 255));
+        // The host's pictures have their own GL textures; what the scene
+        // makes is counted from here on.
+        for (auto& p : pictures) p->prepare();
+        baseline = countGLObjects();
+    }
+    void TearDown() override {
+        Lumora::LMTextureManager::ReleaseInstance();
+        gTextureMap.erase(gl->context());
+        testsupport::GLTest::TearDown();
+    }
+    void add(const char* name, int width, int height, std::vector<uint8_t> pixels) {
+        pictures.push_back(std::make_unique<MemoryTexture>(width, height, std::move(pixels)));
+        gTextureMap[gl->context()][name] = pictures.back().get();
+    }
+    HostScene start() {
+        HostScene scene = Plugin::instance().createScene();
+        scene.fields().width = kWidth;
+        scene.fields().height = kHeight;
+        scene.fields().aspect = static_cast<float>(kWidth) / kHeight;
+        return scene;
+    }
+    // Frames until the host may stop; -1 if that does not happen within limit.
+    static int framesUntilRest(HostScene& scene, int limit) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            if (!scene.drawFrame()) return frame;
+        }
+        return -1;
+    }
+
+    std::vector<std::unique_ptr<MemoryTexture>> pictures;
+    GLObjectCount baseline;
+};
+
+TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
+    HostScene scene = start();
+    scene.call(hostview::kOnInit);
+
+    EXPECT_TRUE(scene.drawFrame());  // background only
+    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers);
+    EXPECT_FALSE(scene.drawFrame());  // set-up, nothing painted
+    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers + 2);
+    EXPECT_FALSE(scene.drawFrame());
+
+    // A tap leaves two drops of the base size; they go on the 71st update.
+    scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene.callTouch(hostview::kOnTouchUp, 0.5f, 0.5f);
+    EXPECT_EQ(framesUntilRest(scene, 500), 71);
+    EXPECT_FALSE(scene.drawFrame());
+
+    // A drag leaves a trail; the host is asked for frames until it is gone.
+    scene.callTouch(hostview::kOnTouchDown, 0.1f, 0.1f);
+    for (int i = 1; i <= 8; ++i) {
+        scene.callTouch(hostview::kOnTouchMove, 0.1f + 0.1f * i, 0.1f + 0.1f * i);
+        EXPECT_TRUE(scene.drawFrame());
+    }
+    scene.callTouch(hostview::kOnTouchUp, 0.9f, 0.9f);
+    const int rest = framesUntilRest(scene, 1000);
+    EXPECT_GT(rest, 1);
+
+    // Fade-out, then a reset: the scene comes to rest and paints again.
+    scene.callTouch(hostview::kOnTouchDown, 0.3f, 0.6f);
+    scene.call(hostview::kOnFadeOut);
+    EXPECT_GT(framesUntilRest(scene, 1000), 1);
+    scene.call(hostview::kOnReset);
+    EXPECT_FALSE(scene.drawFrame());
+    scene.callTouch(hostview::kOnAltTouchDown, 0.3f, 0.6f);
+    EXPECT_TRUE(scene.drawFrame());
+
+    scene.destroy();
+    EXPECT_EQ(countGLObjects(), baseline);
+}
+
+TEST_F(HostEndToEndTest, GLObjectsBalanceOverAWholeLifeWithEveryEvent) {
+    HostScene scene = start();
+    scene.call(hostview::kOnInit);
+    scene.drawFrame();
+    scene.drawFrame();
+    scene.callTouch(hostview::kOnTouchDown, 0.4f, 0.4f);
+    scene.callTouch(hostview::kOnTouchMove, 0.8f, 0.7f);
+    scene.drawFrame();
+    scene.callTouch(hostview::kOnHoverEnter, 0.2f, 0.2f);
+    scene.callTouch(hostview::kOnHoverMove, 0.6f, 0.3f);
+    scene.drawFrame();
+    scene.call(hostview::kRefreshBackground);
+    scene.drawFrame();
+    scene.call(hostview::kOnReinit);  // replaces the component
+    scene.drawFrame();
+    scene.drawFrame();
+    scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene.drawFrame();
+    scene.call(hostview::kOnFadeOut);
+    for (int i = 0; i < 5; ++i) scene.drawFrame();
+
+    scene.destroy();
+    EXPECT_EQ(countGLObjects(), baseline);
+}
+
+TEST_F(HostEndToEndTest, MissingPicturesAreReportedByTheirHostNames) {
+    struct Case {
+        const char* missing;
+        int lines;
+    };
+    const Case cases[] = {{"watercolor_mask2", 3}, {"bg", 4}, {"watercolor_noise", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        SharedTexture* removed = gTextureMap[gl->context()].at(c.missing);
+        gTextureMap[gl->context()].erase(c.missing);
+        HostScene scene = start();
+        scene.fields().defaultTexture = new MemoryTexture(4, 4, solid(4, 4, 90, 90, 90));
+
+        testing::internal::CaptureStderr();
+        scene.call(hostview::kOnInit);
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        std::string expected;
+        for (int i = 0; i < c.lines; ++i) expected += notFound(c.missing);
+        EXPECT_EQ(log, expected);
+        // Drawing goes on with the fallback in its place.
+        EXPECT_TRUE(scene.drawFrame());
+        EXPECT_FALSE(scene.drawFrame());
+        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        EXPECT_TRUE(scene.drawFrame());
+
+        scene.destroy();
+        gTextureMap[gl->context()][c.missing] = removed;
+    }
+}
+
+TEST_F(HostEndToEndTest, ProjectionsFollowTheSurfaceTheHostStored) {
+    float savedProjection[16], savedView[16];
+    std::memcpy(savedProjection, zo::Drawable::mProjectionMatrix, sizeof savedProjection);
+    std::memcpy(savedView, zo::Drawable::mViewMatrix, sizeof savedView);
+    HostScene scene = start();
+    scene.call(hostview::kOnInit);
+    scene.drawFrame();
+
+    scene.call(hostview::kSetOrthoProjection);
+    const float* p = zo::Drawable::mProjectionMatrix;
+    EXPECT_EQ(bits(p[0]), bits(2.0f / kWidth));
+    EXPECT_EQ(bits(p[5]), bits(2.0f / kHeight));
+    EXPECT_EQ(p[12], -1.0f);
+    EXPECT_EQ(p[13], -1.0f);
+
+    // Zero size: the matrices stay as they were.
+    scene.fields().width = 0;
+    scene.call(hostview::kSetOrthoProjection);
+    EXPECT_EQ(bits(p[0]), bits(2.0f / kWidth));
+    scene.fields().width = kWidth;
+
+    scene.call(hostview::kSetPerspectiveProjection);
+    EXPECT_EQ(bits(p[0]), 0x404bf4ffu);  // 1 / (0.5625 x 0.55785173), aspect 180 / 320
+    EXPECT_EQ(bits(p[5]), 0x3fe5739fu);
+    EXPECT_EQ(p[11], -1.0f);
+
+    scene.destroy();
+    std::memcpy(zo::Drawable::mProjectionMatrix, savedProjection, sizeof savedProjection);
+    std::memcpy(zo::Drawable::mViewMatrix, savedView, sizeof savedView);
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The plug-in as the host reaches it: loaded with dlopen, the scene made by
+// the exported createScene, every operation called by its position in the
+// scene's table and the fields read and written at the host's offsets.
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Drawable.h"
+#include "engine/LMTextureManager.h"
+#include "engine/Timer.h"
+#include "kivcommon/MemoryTexture.h"
+#include "kivcommon/TextureRegistry.h"
+#include "platform/LogCapture.h"
+#include "support/HeadlessGL.h"
+#include "support/HostSceneView.h"
+
+namespace {
+
+using hostview::HostScene;
+using hostview::Plugin;
+using hostview::Slot;
+
+const char* const kPictures[] = {"bg", "watercolor_noise", "waterbrush_tube",
+                                 "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
+
+uint32_t bits(float value) {
+    uint32_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+std::vector<std::string> registeredNames() {
+    std::vector<std::string> names;
+    if (const auto* registry = Lumora::currentTextureRegistry()) {
+        for (const auto& call : registry->calls) names.push_back(call.name);
+    }
+    return names;
+}
+
+const std::vector<std::string> kRegistered = {"bg", "Noise", "Tube", "Mask1", "Mask2", "Mask3"};
+
+class HostAnimation : public zo::Animation {
+public:
+    void start() override {}
+    bool advance(float now) override {
+        advanced.push_back(now);
+        return true;
+    }
+    bool isActive() override {
+        ++activeCalls;
+        return active;
+    }
+    void stop() override { ++stopCalls; }
+    bool active = false;
+    int activeCalls = 0;
+    int stopCalls = 0;
+    std::vector<float> advanced;
+};
+
+class TrackedTexture : public MemoryTexture {
+public:
+    explicit TrackedTexture(int* deletions) : MemoryTexture(2, 2, {}), mDeletions(deletions) {}
+    ~TrackedTexture() override { ++*mDeletions; }
+
+private:
+    int* mDeletions;
+};
+
+class HostSlotsTest : public testsupport::GLTest {
+protected:
+    void SetUp() override {
+        testsupport::GLTest::SetUp();
+        ASSERT_TRUE(Plugin::instance().ok()) << Plugin::instance().error();
+        for (const char* name : kPictures) {
+            pictures.push_back(std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
+            table()[name] = pictures.back().get();
+        }
+        scene = std::make_unique<HostScene>(Plugin::instance().createScene());
+        scene->fields().width = 200;
+        scene->fields().height = 120;
+    }
+    void TearDown() override {
+        if (scene) scene->destroy();
+        Lumora::LMTextureManager::ReleaseInstance();
+        gTextureMap.erase(gl->context());
+        testsupport::GLTest::TearDown();
+    }
+    TextureTable& table() { return gTextureMap[gl->context()]; }
+    MemoryTexture& picture(const char* name) { return *static_cast<MemoryTexture*>(table().at(name)); }
+    // Initialised and past the GL set-up.
+    void ready() {
+        scene->call(hostview::kOnInit);
+        ASSERT_TRUE(scene->drawFrame());
+        ASSERT_FALSE(scene->drawFrame());
+    }
+
+    std::vector<std::unique_ptr<MemoryTexture>> pictures;
+    std::unique_ptr<HostScene> scene;
+};
+
+TEST_F(HostSlotsTest, CreatedSceneShowsTheHostItsBindingAndNeeds) {
+    hostview::SceneFields& f = scene->fields();
+    EXPECT_EQ(f.context, gl->context());
+    EXPECT_EQ(f.textures, &table());
+    EXPECT_EQ(f.textureNames,
+              (std::vector<std::string>{"waterbrush_tube", "watercolor_mask1", "watercolor_mask2",
+                                        "watercolor_mask3", "watercolor_noise"}));
+    EXPECT_EQ(f.textureList.size(), 6u);
+    EXPECT_NE(f.animationManager, nullptr);
+    EXPECT_EQ(f.defaultTexture, nullptr);
+    EXPECT_EQ(f.backgroundTexture, nullptr);
+    EXPECT_EQ(f.aspect, 0.0f);
+    EXPECT_TRUE(f.nameMap.empty());
+    EXPECT_TRUE(f.recordList.empty());
+
+    // Every scene of the library shares one manager.
+    HostScene other = Plugin::instance().createScene();
+    EXPECT_EQ(other.fields().animationManager, f.animationManager);
+    EXPECT_EQ(other.fields().textures, f.textures);
+    other.destroy();
+}
+
+TEST_F(HostSlotsTest, InitialisationSlotsRegisterThePictures) {
+    scene->call(hostview::kOnInit);
+    EXPECT_EQ(registeredNames(), kRegistered);
+    EXPECT_EQ(scene->fields().backgroundTexture, &picture("bg"));
+    EXPECT_EQ(picture("bg").mPrepareCount, 1);
+    EXPECT_TRUE(scene->drawFrame());
+
+    scene->call(hostview::kRefreshBackground);
+    EXPECT_EQ(picture("bg").mPrepareCount, 2);
+    std::vector<std::string> refreshed = kRegistered;
+    refreshed.push_back("bg");
+    EXPECT_EQ(registeredNames(), refreshed);
+
+    scene->call(hostview::kOnReinit);
+    EXPECT_EQ(picture("bg").mPrepareCount, 3);
+    EXPECT_EQ(registeredNames(), kRegistered);
+    EXPECT_TRUE(scene->drawFrame());  // a new component: background first
+}
+
+TEST_F(HostSlotsTest, DrawAndTouchSlotsCarryTheirActions) {
+    ready();
+    // Which touch slots leave paint (so that the host is asked for more
+    // frames) and which do not; a reset clears it for the next one.
+    struct Case {
+        Slot slot;
+        const char* name;
+        bool paints;
+    };
+    const Case cases[] = {
+        {hostview::kOnTouchDown, "touch down", true},
+        {hostview::kOnTouchUp, "touch up", true},
+        {hostview::kOnTouchMove, "move without a touch", false},
+        {hostview::kOnHoverEnter, "hover enter", false},
+        {hostview::kOnHoverExit, "hover exit", false},
+        {hostview::kOnHoverMove, "hover move", true},
+        {hostview::kOnAltTouchDown, "alt touch down", true},
+        {hostview::kOnAltTouchUp, "alt touch up", true},
+        {hostview::kOnAltTouchMove, "alt move without a touch", false},
+    };
+    for (const Case& c : cases) {
+        scene->callTouch(c.slot, 0.5f, 0.5f);
+        EXPECT_EQ(scene->drawFrame(), c.paints) << c.name;
+        scene->call(hostview::kOnReset);
+        EXPECT_FALSE(scene->drawFrame()) << "after the reset following " << c.name;
+    }
+}
+
+TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
+    ready();
+    scene->call(hostview::kOnFadeOut);
+    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    EXPECT_FALSE(scene->drawFrame());
+    scene->call(hostview::kOnReset);
+    scene->drawFrame();
+    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    EXPECT_TRUE(scene->drawFrame());
+}
+
+TEST_F(HostSlotsTest, ContextChangedSlotNotifiesTheRegistry) {
+    ready();
+    ASSERT_NE(Lumora::resolveTexture("Tube", nullptr, nullptr), 0u);
+    scene->call(hostview::kOnContextChanged);
+    EXPECT_TRUE(Lumora::findTextureRegistration("Tube")->uploads.empty());
+    // The component brings its objects back and goes on.
+    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    EXPECT_TRUE(scene->drawFrame());
+}
+
+TEST_F(HostSlotsTest, HostOnlySlotsLeaveTheSceneAlone) {
+    ready();
+    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    const std::vector<unsigned char> before(static_cast<unsigned char*>(scene->object()),
+                                            static_cast<unsigned char*>(scene->object()) +
+                                                sizeof(hostview::SceneFields));
+    const std::vector<std::string> registered = registeredNames();
+    platform::LogCapture log;
+    for (Slot slot : {hostview::kHostOp1, hostview::kHostOp16, hostview::kHostOp17,
+                      hostview::kHostOp18, hostview::kHostOp19}) {
+        scene->call(slot);
+    }
+    const std::vector<unsigned char> after(static_cast<unsigned char*>(scene->object()),
+                                           static_cast<unsigned char*>(scene->object()) +
+                                               sizeof(hostview::SceneFields));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(registeredNames(), registered);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(scene->drawFrame());  // the drop is still there
+}
+
+TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
+    float savedProjection[16], savedView[16];
+    std::memcpy(savedProjection, zo::Drawable::mProjectionMatrix, sizeof savedProjection);
+    std::memcpy(savedView, zo::Drawable::mViewMatrix, sizeof savedView);
+    for (float& v : zo::Drawable::mViewMatrix) v = 42.0f;
+
+    scene->fields().width = 800;
+    scene->fields().height = 600;
+    scene->call(hostview::kSetOrthoProjection);
+    const float* p = zo::Drawable::mProjectionMatrix;
+    EXPECT_EQ(bits(p[0]), bits(0.0025f));
+    EXPECT_EQ(bits(p[5]), 0x3b5a740eu);  // 0.0033333
+    EXPECT_EQ(p[10], -0.001f);
+    EXPECT_EQ(p[12], -1.0f);
+    EXPECT_EQ(p[13], -1.0f);
+    EXPECT_EQ(p[14], 0.0f);
+    EXPECT_EQ(p[15], 1.0f);
+    EXPECT_EQ(std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
+
+    for (float& v : zo::Drawable::mViewMatrix) v = 42.0f;
+    scene->fields().aspect = 1.0f;
+    scene->call(hostview::kSetPerspectiveProjection);
+    EXPECT_EQ(bits(p[0]), 0x3fe5739fu);
+    EXPECT_EQ(bits(p[5]), 0x3fe5739fu);
+    EXPECT_EQ(bits(p[10]), 0xbf80068eu);
+    EXPECT_EQ(p[11], -1.0f);
+    EXPECT_EQ(bits(p[14]), 0xc0000347u);
+    EXPECT_EQ(p[15], 0.0f);
+    EXPECT_EQ(std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
+
+    std::memcpy(zo::Drawable::mProjectionMatrix, savedProjection, sizeof savedProjection);
+    std::memcpy(zo::Drawable::mViewMatrix, savedView, sizeof savedView);
+}
+
+TEST_F(HostSlotsTest, AnimationManagerAnswersAtItsPositions) {
+    hostview::HostAnimationManager manager(scene->fields().animationManager);
+    HostAnimation a, b, c;
+    b.active = true;
+    manager.fields().animations = {&a, &b, &c};
+
+    EXPECT_TRUE(manager.anyActive());
+    EXPECT_EQ(a.activeCalls, 1);
+    EXPECT_EQ(b.activeCalls, 1);
+    EXPECT_EQ(c.activeCalls, 0);
+
+    const bool paused = zo::Timer::mIsPaused;
+    const float pausedTime = zo::Timer::mPausedTime;
+    zo::Timer::mIsPaused = true;
+    zo::Timer::mPausedTime = 3.5f;
+    manager.update();
+    EXPECT_EQ(zo::IAnimationManager::mNow, 3.5f);
+    EXPECT_EQ(c.advanced, std::vector<float>{3.5f});
+    zo::Timer::mIsPaused = paused;
+    zo::Timer::mPausedTime = pausedTime;
+
+    manager.stopAll();
+    EXPECT_EQ(a.stopCalls + b.stopCalls + c.stopCalls, 3);
+    manager.fields().animations.clear();
+}
+
+TEST_F(HostSlotsTest, DeletingDestructorSlotReleasesWhatTheSceneHeld) {
+    ready();
+    int deletions = 0;
+    scene->fields().defaultTexture = new TrackedTexture(&deletions);
+    hostview::HostAnimationManager manager(scene->fields().animationManager);
+    HostAnimation animation;
+    manager.fields().animations = {&animation};
+    int handle = 0;
+    scene->fields().renderers.push_back(&handle);
+    platform::LogCapture log;
+
+    scene->destroy();
+
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(animation.stopCalls, 1);
+    EXPECT_EQ(Lumora::currentTextureRegistry(), nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"E/kiv.zo: WARNING: Renderer leaked!!!!!!!"});
+    manager.fields().animations.clear();
+}
+
+TEST_F(HostSlotsTest, CompleteDestructorSlotDestroysWithoutFreeing) {
+    int deletions = 0;
+    scene->fields().defaultTexture = new TrackedTexture(&deletions);
+    scene->fields().shaders.push_back(&deletions);
+    testing::internal::CaptureStderr();
+    void* object = scene->object();
+    scene->call(hostview::kDestructor);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(err, "E/kiv.zo: WARNING: Shader leaked!!!!!!!\n");
+    ::operator delete(object);
+    scene.reset();
+}
+
+// The defined symbols of the plug-in's dynamic symbol table, as
+// `nm -D --defined-only` lists them.
+std::set<std::string> exportedSymbols(const char* path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
+        file[EI_CLASS] != ELFCLASS64) {
+        *error = "not a 64-bit ELF file";
+        return names;
+    }
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    auto section = [&](size_t index) {
+        Elf64_Shdr s{};
+        const size_t at = header.e_shoff + index * header.e_shentsize;
+        if (at + sizeof s <= file.size()) std::memcpy(&s, file.data() + at, sizeof s);
+        return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr dynsym = section(i);
+        if (dynsym.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr strings = section(dynsym.sh_link);
+        for (size_t at = dynsym.sh_offset; at + sizeof(Elf64_Sym) <= dynsym.sh_offset + dynsym.sh_size;
+             at += sizeof(Elf64_Sym)) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, file.data() + at, sizeof sym);
+            if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0) continue;
+            if (ELF64_ST_BIND(sym.st_info) == STB_LOCAL) continue;
+            if (strings.sh_offset + sym.st_name >= file.size()) continue;
+            names.insert(file.data() + strings.sh_offset + sym.st_name);
+        }
+        return names;
+    }
+    *error = "no dynamic symbol table";
+    return names;
+}
+
+TEST(PluginSymbols, OnlyCreateSceneIsExported) {
+    std::string error;
+    std::set<std::string> names = exportedSymbols(WATERCOLOR_PLUGIN_PATH, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    // Markers that some linkers define in every shared object.
+    for (const char* marker : {"_init", "_fini", "_edata", "_end", "__bss_start"}) names.erase(marker);
+    EXPECT_EQ(names, std::set<std::string>{"createScene"});
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#pragma once
+
+// The scene object as a host sees it: a table of operations called by
+// position and a block of fields at fixed offsets. Declared from the host's
+// side only, so tests written against it exercise the plug-in the way the
+// engine's host does and notice when the plug-in's classes drift.
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Animation.h"
+#include "engine/IAnimationManager.h"
+#include "engine/ModelObject.h"
+#include "engine/SharedTexture.h"
+
+namespace hostview {
+
+// Positions in the scene's table of operations.
+enum Slot : int {
+    kOnReset = 0,
+    kHostOp1 = 1,
+    kOnFadeOut = 2,
+    kRefreshBackground = 3,
+    kOnInit = 4,
+    kOnReinit = 5,
+    kOnDrawFrame = 6,
+    kOnTouchDown = 7,
+    kOnTouchUp = 8,
+    kOnTouchMove = 9,
+    kOnHoverEnter = 10,
+    kOnHoverExit = 11,
+    kOnHoverMove = 12,
+    kOnAltTouchDown = 13,
+    kOnAltTouchUp = 14,
+    kOnAltTouchMove = 15,
+    kHostOp16 = 16,
+    kHostOp17 = 17,
+    kHostOp18 = 18,
+    kHostOp19 = 19,
+    kOnContextChanged = 20,
+    kDestructor = 21,          // complete-object destructor
+    kDeletingDestructor = 22,  // destroys and frees
+    kSetOrthoProjection = 23,
+    kSetPerspectiveProjection = 24,
+    kSlotCount = 25,
+};
+
+struct HostRecord {
+    int32_t words[9];
+};
+
+// The scene's memory, beginning with the pointer to its table.
+struct SceneFields {
+    const void* const* table;
+    TextureTable* textures;
+    std::map<std::string, int> nameMap;
+    int32_t width;
+    int32_t height;
+    int32_t hostWords0[4];
+    float aspect;
+    int32_t hostWords1[14];
+    bool hostFlags[4];
+    int32_t hostWords2[2];
+    zo::IAnimationManager* animationManager;
+    zo::ModelObject model;
+    SharedTexture* defaultTexture;
+    SharedTexture* backgroundTexture;
+    std::vector<std::string> textureNames;
+    void* context;
+    std::vector<void*> renderers;
+    std::vector<SharedTexture*> textureList;
+    std::vector<void*> shaders;
+    std::vector<HostRecord> recordList;
+};
+
+// The animation manager behind animationManager: its table, then the list
+// that the host fills.
+struct AnimationManagerFields {
+    const void* const* table;
+    std::vector<zo::Animation*> animations;
+};
+
+// Offsets on the LP64 ABI the plug-in is built for.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+static_assert(sizeof(void*) == 8, "offsets below are those of LP64");
+static_assert(offsetof(SceneFields, textures) == 8, "");
+static_assert(offsetof(SceneFields, nameMap) == 16, "");
+static_assert(offsetof(SceneFields, width) == 64, "");
+static_assert(offsetof(SceneFields, height) == 68, "");
+static_assert(offsetof(SceneFields, hostWords0) == 72, "");
+static_assert(offsetof(SceneFields, aspect) == 88, "");
+static_assert(offsetof(SceneFields, hostWords1) == 92, "");
+static_assert(offsetof(SceneFields, hostFlags) == 148, "");
+static_assert(offsetof(SceneFields, hostWords2) == 152, "");
+static_assert(offsetof(SceneFields, animationManager) == 160, "");
+static_assert(offsetof(SceneFields, model) == 168, "");
+static_assert(offsetof(SceneFields, defaultTexture) == 216, "");
+static_assert(offsetof(SceneFields, backgroundTexture) == 224, "");
+static_assert(offsetof(SceneFields, textureNames) == 232, "");
+static_assert(offsetof(SceneFields, context) == 256, "");
+static_assert(offsetof(SceneFields, renderers) == 264, "");
+static_assert(offsetof(SceneFields, textureList) == 288, "");
+static_assert(offsetof(SceneFields, shaders) == 312, "");
+static_assert(offsetof(SceneFields, recordList) == 336, "");
+static_assert(sizeof(SceneFields) == 360, "");
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// A scene handed out by createScene, driven by position only.
+class HostScene {
+public:
+    explicit HostScene(void* object) : mObject(object) {}
+
+    void* object() const { return mObject; }
+    SceneFields& fields() const { return *static_cast<SceneFields*>(mObject); }
+
+    // Operations take the object as their first argument.
+    void call(Slot slot) const { entry<void (*)(void*)>(slot)(mObject); }
+    bool callBool(Slot slot) const { return entry<bool (*)(void*)>(slot)(mObject); }
+    void callTouch(Slot slot, float x, float y) const {
+        const float position[2] = {x, y};
+        entry<void (*)(void*, const float*)>(slot)(mObject, position);
+    }
+    void callTouch(Slot slot, const float* position) const {
+        entry<void (*)(void*, const float*)>(slot)(mObject, position);
+    }
+    bool drawFrame() const { return callBool(kOnDrawFrame); }
+    // Destroys the scene through its deleting destructor.
+    void destroy() {
+        if (!mObject) return;
+        call(kDeletingDestructor);
+        mObject = nullptr;
+    }
+
+private:
+    template <typename Fn>
+    Fn entry(Slot slot) const {
+        // The table is an array of code pointers; read one as the type the
+        // host declares for that position.
+        const Fn* table = *static_cast<const Fn* const*>(mObject);
+        return table[slot];
+    }
+
+    void* mObject;
+};
+
+// The animation manager of a scene, driven by position as well: anyActive,
+// stopAll, update.
+class HostAnimationManager {
+public:
+    explicit HostAnimationManager(zo::IAnimationManager* manager) : mManager(manager) {}
+    AnimationManagerFields& fields() const { return *reinterpret_cast<AnimationManagerFields*>(mManager); }
+    bool anyActive() const { return entry<bool (*)(void*)>(0)(mManager); }
+    void stopAll() const { entry<void (*)(void*)>(1)(mManager); }
+    void update() const { entry<void (*)(void*)>(2)(mManager); }
+
+private:
+    template <typename Fn>
+    Fn entry(int slot) const {
+        const Fn* table = *reinterpret_cast<const Fn* const*>(mManager);
+        return table[slot];
+    }
+    zo::IAnimationManager* mManager;
+};
+
+// The plug-in loaded as the host loads it. It stays loaded for the rest of
+// the process, as on a device.
+class Plugin {
+public:
+    using CreateScene = void* (*)();
+
+    static Plugin& instance() {
+        static Plugin plugin;
+        return plugin;
+    }
+
+    bool ok() const { return mCreateScene != nullptr; }
+    const std::string& error() const { return mError; }
+    void* handle() const { return mHandle; }
+    HostScene createScene() const { return HostScene(mCreateScene()); }
+
+private:
+    Plugin() {
+        mHandle = dlopen(WATERCOLOR_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!mHandle) {
+            const char* message = dlerror();
+            mError = message ? message : "dlopen failed";
+            return;
+        }
+        void* symbol = dlsym(mHandle, "createScene");
+        if (!symbol) {
+            mError = "no createScene";
+            return;
+        }
+        mCreateScene = reinterpret_cast<CreateScene>(symbol);
+    }
+
+    void* mHandle = nullptr;
+    CreateScene mCreateScene = nullptr;
+    std::string mError;
+};
+
+}  // namespace hostview
