@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "support/BenchPictures.h"
-
 namespace bench {
 namespace {
 
@@ -70,7 +68,16 @@ int scaled(int side, float scale) {
 
 }  // namespace
 
-bool ReferencePass::create(int width, int height, float advectScale, float radialScale) {
+ReferencePass::Inputs ReferencePass::makeInputs(int width, int height, float advectScale,
+                                              float radialScale) {
+    Inputs inputs;
+    inputs.background = makeBackground(width, height);
+    inputs.density = makeBackground(scaled(width, advectScale), scaled(height, advectScale));
+    inputs.alpha = makeBackground(scaled(width, radialScale), scaled(height, radialScale));
+    return inputs;
+}
+
+bool ReferencePass::create(int width, int height, const Inputs& inputs) {
     release();
     mWidth = width;
     mHeight = height;
@@ -105,14 +112,9 @@ bool ReferencePass::create(int width, int height, float advectScale, float radia
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    const Picture background = makeBackground(width, height);
-    const int aw = scaled(width, advectScale), ah = scaled(height, advectScale);
-    const int rw = scaled(width, radialScale), rh = scaled(height, radialScale);
-    const Picture density = makeBackground(aw, ah);
-    const Picture alpha = makeBackground(rw, rh);
-    mTextures[0].name = makeTexture(width, height, background.rgba);
-    mTextures[1].name = makeTexture(aw, ah, density.rgba);
-    mTextures[2].name = makeTexture(rw, rh, alpha.rgba);
+    const Picture* pictures[3] = {&inputs.background, &inputs.density, &inputs.alpha};
+    for (int k = 0; k < 3; ++k)
+        mTextures[k].name = makeTexture(pictures[k]->width, pictures[k]->height, pictures[k]->rgba);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "support/BenchPictures.h"
+
 namespace bench {
 
 // The floor a composited frame stands on: one full-screen pass into the
@@ -15,9 +17,18 @@ public:
     ReferencePass(const ReferencePass&) = delete;
     ReferencePass& operator=(const ReferencePass&) = delete;
 
+    // The three pictures for a surface of width x height.
+    struct Inputs {
+        Picture background, density, alpha;
+    };
+    static Inputs makeInputs(int width, int height, float advectScale, float radialScale);
+
     // Program, quad and textures for a surface of width x height; false,
     // with everything released, when the program does not build.
-    bool create(int width, int height, float advectScale, float radialScale);
+    bool create(int width, int height, const Inputs& inputs);
+    bool create(int width, int height, float advectScale, float radialScale) {
+        return create(width, height, makeInputs(width, height, advectScale, radialScale));
+    }
     // One pass into framebuffer 0 over the whole surface.
     void draw();
     void release();

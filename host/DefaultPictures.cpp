@@ -170,7 +170,8 @@ Image makeDefaultTube(int width, int height) {
         const uint8_t value = toByte(std::min(1.0f, inside + rim) * cutoff);
         for (int y = 0; y < height; ++y) {
             uint8_t* p = image.at(x, y);
-            p[0] = p[1] = p[2] = p[3] = value;
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
         }
     }
     return image;
@@ -214,7 +215,8 @@ Image makeDefaultMask(int index, int size) {
             value *= 0.82f + 0.18f * fractalNoise(px * 0.5f + 0.5f, py * 0.5f + 0.5f, 32, 2, seed + 5u);
             const uint8_t b = toByte(value);
             uint8_t* p = image.at(x, y);
-            p[0] = p[1] = p[2] = p[3] = b;
+            p[0] = p[1] = p[2] = b;
+            p[3] = 255;
         }
     }
     return image;

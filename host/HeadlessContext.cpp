@@ -102,7 +102,9 @@ void HeadlessContext::release() {
     if (mSurface != EGL_NO_SURFACE) eglDestroySurface(mDisplay, mSurface);
     mContext = EGL_NO_CONTEXT;
     mSurface = EGL_NO_SURFACE;
-    eglTerminate(mDisplay);
+    // The display stays initialised: terminating it unloads Mesa's driver,
+    // whose process-long allocations leak reports at exit could then no
+    // longer name.
     mDisplay = EGL_NO_DISPLAY;
 }
 

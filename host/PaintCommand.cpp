@@ -109,14 +109,13 @@ public:
             case SDL_MOUSEMOTION:
                 if (mTouching) {
                     send(GestureKind::Move, e.motion.x, e.motion.y);
-                } else if (mInside || insideWindow(e.motion.x, e.motion.y)) {
-                    mInside = true;
+                } else if (!leavingThroughEdge(e.motion.x, e.motion.y)) {
                     if (!mHovering) send(GestureKind::HoverEnter, e.motion.x, e.motion.y);
                     mHovering = true;
                     send(GestureKind::HoverMove, e.motion.x, e.motion.y);
+                    mLastX = e.motion.x;
+                    mLastY = e.motion.y;
                 }
-                mLastX = e.motion.x;
-                mLastY = e.motion.y;
                 return true;
             case SDL_WINDOWEVENT:
                 return windowEvent(e.window);
@@ -145,7 +144,7 @@ public:
         } while (stat(path.c_str(), &info) == 0);
         std::string error;
         if (savePng(path, image, error)) {
-            std::printf("saved %s\n", path.c_str());
+            std::printf("saved %s at frame %ld\n", path.c_str(), mFrame);
         } else {
             reportProblem(error);
         }
@@ -174,17 +173,24 @@ private:
         return true;
     }
 
-    bool insideWindow(int x, int y) const {
+    // SDL reports a pointer that leaves the window by one last motion
+    // clamped to the window's edge, queued together with the leave. A pen
+    // that jumped away was never at that edge, so that motion leaves no drop.
+    bool leavingThroughEdge(int x, int y) const {
         int width = 0, height = 0;
         mWindow.windowSize(width, height);
-        return x >= 0 && y >= 0 && x < width && y < height;
+        if (x > 0 && y > 0 && x < width - 1 && y < height - 1) return false;
+        SDL_Event queued[32];
+        const int count = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (queued[i].window.event == SDL_WINDOWEVENT_LEAVE) return true;
+        }
+        return false;
     }
 
     bool windowEvent(const SDL_WindowEvent& w) {
-        if (w.event == SDL_WINDOWEVENT_ENTER) {
-            mInside = true;
-        } else if (w.event == SDL_WINDOWEVENT_LEAVE) {
-            mInside = false;
+        // A pen that enters starts hovering with its first motion.
+        if (w.event == SDL_WINDOWEVENT_LEAVE) {
             if (mHovering) send(GestureKind::HoverExit, mLastX, mLastY);
             mHovering = false;
         } else if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -231,7 +237,6 @@ private:
     long mFrame = 0;
     bool mTouching = false;
     bool mHovering = false;
-    bool mInside = false;
     int mLastX = 0;
     int mLastY = 0;
     bool mSaveRequested = false;

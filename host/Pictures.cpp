@@ -25,6 +25,18 @@ Image makeMask0() { return makeDefaultMask(0); }
 Image makeMask1() { return makeDefaultMask(1); }
 Image makeMask2() { return makeDefaultMask(2); }
 
+// A background is paper: where the photograph is transparent, the paper
+// shows through, and the picture handed on is opaque.
+void flattenOntoPaper(Image& image) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const unsigned alpha = image.rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            image.rgba[i + c] = uint8_t((image.rgba[i + c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
+        }
+        image.rgba[i + 3] = 255;
+    }
+}
+
 }  // namespace
 
 bool Pictures::load(const PictureFiles& files, std::string& error) {
@@ -50,6 +62,7 @@ bool Pictures::picture(const std::string& name, int width, int height, Image& ou
         } else {
             out = mPhotograph;
         }
+        flattenOntoPaper(out);
         return true;
     }
     if (name == "watercolor_noise") out = mNoise;

@@ -4,9 +4,9 @@
 
 namespace host {
 
-Plugin::~Plugin() {
-    if (mHandle) dlclose(mHandle);
-}
+// The plug-in stays loaded until the process ends, as in the engine: its
+// code then stays nameable for leak reports made at exit.
+Plugin::~Plugin() = default;
 
 bool Plugin::load(const std::string& path, std::string& error) {
     // RTLD_LOCAL keeps the plug-in's own symbols to itself; the engine
@@ -24,7 +24,6 @@ bool Plugin::load(const std::string& path, std::string& error) {
         dlclose(handle);
         return false;
     }
-    mHandle = handle;
     mCreateScene = reinterpret_cast<void* (*)()>(symbol);
     mPath = path;
     return true;

@@ -22,7 +22,6 @@ public:
     static std::string defaultPath();
 
 private:
-    void* mHandle = nullptr;
     void* (*mCreateScene)() = nullptr;
     std::string mPath;
 };

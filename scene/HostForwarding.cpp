@@ -93,9 +93,12 @@ void WaterColorScene::setPerspectiveProjection() {
     // Frustum with near 1, far 10000 and a half-height of 0.55785173 at
     // the near plane.
     constexpr float kTop = 0.55785173f;
+    // An aspect of 0 (never set) would put an infinity into every vertex.
+    const float xScale = 1.0f / (mAspect * kTop);
+    if (!std::isfinite(xScale)) return;
     float* p = zo::Drawable::mProjectionMatrix;
     std::memset(p, 0, sizeof zo::Drawable::mProjectionMatrix);
-    p[0] = 1.0f / (mAspect * kTop);
+    p[0] = xScale;
     p[5] = 1.7925910f;
     p[10] = -1.0002000f;
     p[11] = -1.0f;

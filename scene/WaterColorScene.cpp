@@ -9,7 +9,6 @@ WaterColorScene::WaterColorScene() {
     mTextureNames.push_back("watercolor_mask2");
     mTextureNames.push_back("watercolor_mask3");
     mTextureNames.push_back("watercolor_noise");
-    mComponent = nullptr;
 }
 
 WaterColorScene::~WaterColorScene() {

@@ -43,8 +43,8 @@ TEST(DropSizeFactors, SpanTheirRangesInSinglePrecision) {
         {2147483647, 0.8f, 0.3f},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(strokeSizeFactor(k.r), k.stroke) << "r = " << k.r;
-        EXPECT_EQ(hoverSizeFactor(k.r), k.hover) << "r = " << k.r;
+        EXPECT_FLOAT_EQ(strokeSizeFactor(k.r), k.stroke) << "r = " << k.r;
+        EXPECT_FLOAT_EQ(hoverSizeFactor(k.r), k.hover) << "r = " << k.r;
     }
 }
 

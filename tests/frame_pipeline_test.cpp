@@ -4,16 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
-#include "kivcommon/TextureRegistry.h"
 #include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"
 
@@ -52,8 +54,6 @@ using testsupport::countGLObjects;
 using testsupport::GLObjectCount;
 using Record = Lumora::LMDrawRadialWaterBrush::Settings;
 
-const char* const kPictureNames[] = {"bg", "Noise", "Tube", "Mask1", "Mask2", "Mask3"};
-
 std::vector<GLenum> drainGLErrors() {
     std::vector<GLenum> errors;
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) errors.push_back(e);
@@ -72,10 +72,18 @@ std::vector<GLint> viewport() {
     return v;
 }
 
-// Uploads the six pictures into the current context now, so that later
-// texture counts see only what the component makes.
-void uploadPictures() {
-    for (const char* name : kPictureNames) Lumora::resolveTexture(name, nullptr, nullptr);
+// Names of the live textures of the current context.
+std::set<GLuint> liveTextures() {
+    std::set<GLuint> names;
+    for (GLuint n = 1; n <= 4096; ++n)
+        if (glIsTexture(n)) names.insert(n);
+    return names;
+}
+
+std::set<GLuint> setDifference(const std::set<GLuint>& a, const std::set<GLuint>& b) {
+    std::set<GLuint> d;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(d, d.end()));
+    return d;
 }
 
 // Checks that the colour buffer of fbo is exactly width x height: clears it
@@ -252,19 +260,22 @@ TEST_F(FramePipeline, FirstFrameShowsOnlyTheBackground) {
 TEST_F(FramePipeline, SecondFrameSetsUpPrimesAndComposites) {
     Parts p = make(1080, 1920);
     component->drawScene();
-    uploadPictures();
     const GLObjectCount before = countGLObjects();
+    const std::set<GLuint> texturesBefore = liveTextures();
 
     component->drawScene();
 
-    // Two targets and the flow texture.
+    // Two targets and the flow texture. The renderers may make scratch
+    // textures of their own on their first draws, so textures are checked by
+    // name; the census after destruction catches any stray one.
     const GLObjectCount after = countGLObjects();
     EXPECT_EQ(after.framebuffers, before.framebuffers + 2);
     EXPECT_EQ(after.renderbuffers, before.renderbuffers + 2);
-    EXPECT_EQ(after.textures, before.textures + 3);
-    for (GLuint tex : {p.radialTarget().texture, p.advectTarget().texture, p.flowTexture()})
-        EXPECT_TRUE(glIsTexture(tex)) << tex;
-    EXPECT_NE(p.radialTarget().texture, p.advectTarget().texture);
+    const std::set<GLuint> made = setDifference(liveTextures(), texturesBefore);
+    const std::set<GLuint> own = {p.radialTarget().texture, p.advectTarget().texture,
+                                  p.flowTexture()};
+    EXPECT_EQ(own.size(), 3u);
+    EXPECT_TRUE(std::includes(made.begin(), made.end(), own.begin(), own.end()));
 
     EXPECT_TRUE(p.glReady());
     EXPECT_TRUE(p.advectPrimed());
@@ -311,6 +322,8 @@ struct SizeCase {
     int radialW, radialH, advectW, advectH;
 };
 
+void PrintTo(const SizeCase& s, std::ostream* out) { *out << s.width << " x " << s.height; }
+
 class TargetSizes : public FramePipeline, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(TargetSizes, FollowTheSurface) {
@@ -326,7 +339,11 @@ TEST_P(TargetSizes, FollowTheSurface) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, TargetSizes,
                          testing::Values(SizeCase{1080, 1920, 27, 48, 648, 1152},
-                                         SizeCase{720, 1280, 18, 32, 432, 768}));
+                                         SizeCase{720, 1280, 18, 32, 432, 768}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(FramePipeline, DestroyingTheComponentDeletesEveryObjectItMade) {
     Parts p = makeReady(720, 1280);

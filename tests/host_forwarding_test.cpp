@@ -324,3 +324,19 @@ TEST_F(ProjectionTest, PerspectiveIsTheFrustumForTheAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectionTest, PerspectiveWithoutAUsableAspectKeepsTheMatrices) {
+    const std::vector<uint32_t> untouched(16, bits(42.0f));
+    const float aspects[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min()};
+    for (float aspect : aspects) {
+        WaterColorScene scene;
+        scene.mAspect = aspect;
+        scene.setPerspectiveProjection();
+        EXPECT_EQ(matrixBits(zo::Drawable::mProjectionMatrix), untouched) << "aspect " << aspect;
+        EXPECT_EQ(matrixBits(zo::Drawable::mViewMatrix), untouched);
+    }
+}
+
+}  // namespace

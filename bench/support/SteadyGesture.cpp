@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "component/WaterColorComponent.h"
-#include "support/ComponentProbe.h"
+#include "tests/support/ComponentProbe.h"
 
 namespace bench {
 namespace {

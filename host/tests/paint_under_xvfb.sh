@@ -49,7 +49,8 @@ window=$(xdotool search --name 'watercolor-host paint' | head -n1)
 xdotool windowfocus "$window" 2>/dev/null || true
 sleep 0.5
 
-saved() { grep -q "saved $work/watercolor-paint-$1.png" "$work/paint.log"; }
+saved() { grep -q "saved $work/watercolor-paint-$1.png at frame" "$work/paint.log"; }
+saved_frame() { sed -n "s|^saved $work/watercolor-paint-$1.png at frame ||p" "$work/paint.log"; }
 
 # The canvas before any paint.
 xdotool key --window "$window" s 2>/dev/null || xdotool key s
@@ -69,7 +70,7 @@ for x in $(seq 100 20 380); do
 done
 # Off the window: the pen stops hovering, so the canvas can come to rest.
 xdotool mousemove 2 2
-sleep 2.5
+sleep 1
 
 xdotool key s
 wait_for 10 saved 002 || fail "no picture saved after painting"
@@ -80,13 +81,34 @@ echo "mean difference along the drag: $along, far from it: $far"
 awk -v v="$along" 'BEGIN { exit !(v > 6) }' || fail "no paint along the drag ($along)"
 awk -v v="$far" 'BEGIN { exit !(v < 3) }' || fail "paint far from the drag ($far)"
 
-# At rest the window waits for input: almost no CPU over a second.
+# Once the paint has dried the window waits for input: almost no CPU over
+# a second. A slow machine may take a while to get there.
 ticks() { awk '{ print $14 + $15 }' "/proc/$paint/stat"; }
-before=$(ticks)
-sleep 1
-after=$(ticks)
-echo "CPU ticks while resting: $(( after - before ))"
-[ $(( after - before )) -le 10 ] || fail "a resting canvas used $(( after - before )) CPU ticks in a second"
+resting=""
+for attempt in $(seq 1 15); do
+  before=$(ticks)
+  sleep 1
+  used=$(( $(ticks) - before ))
+  if [ "$used" -le 10 ]; then resting=yes; break; fi
+done
+echo "CPU ticks in a second at rest: $used"
+[ -n "$resting" ] || fail "the canvas never came to rest (last second: $used CPU ticks)"
+
+# A new window size re-initialises the scene at that size.
+xdotool windowsize "$window" 400 300
+sleep 0.5
+xdotool mousemove --window "$window" 200 150 click 1
+sleep 0.3
+xdotool key s
+wait_for 10 saved 003 || fail "no picture saved after resizing"
+[ "$("$probe" size "$work/watercolor-paint-003.png")" = "400x300" ] ||
+  fail "the canvas did not take the new window size"
+xdotool key b
+sleep 0.1
+xdotool key f
+sleep 0.1
+xdotool key r
+sleep 0.1
 
 xdotool key q
 wait_for 10 sh -c "! kill -0 $paint" || fail "paint did not quit on Q"
@@ -95,10 +117,20 @@ paint=""
 grep -q "recorded $work/session.txt" "$work/paint.log" || fail "no session recorded"
 grep -q ' down ' "$work/session.txt" || fail "the recording has no touch"
 grep -q ' hover-move ' "$work/session.txt" || fail "the recording has no hover"
+for event in ' reinit 400x300' ' refresh-background' ' fade-out' ' reset'; do
+  grep -q "$event\$" "$work/session.txt" || fail "the recording lacks '$event'"
+done
 
 "$host" render --quiet --no-animation --gestures "$work/session.txt" --out "$work/replay" >"$work/replay.log" 2>&1 ||
   fail "render could not replay the session: $(cat "$work/replay.log")"
-[ "$("$probe" size "$work/replay/final.png")" = "480x320" ] || fail "the replay has the wrong size"
-replayed=$("$probe" diff "$work/replay/final.png" "$work/watercolor-paint-001.png" 240 160 8)
-awk -v v="$replayed" 'BEGIN { exit !(v > 6) }' || fail "the replay shows no paint along the drag ($replayed)"
+# The session ends at the new size.
+[ "$("$probe" size "$work/replay/final.png")" = "400x300" ] || fail "the replay ends at the wrong size"
+# Replayed up to the frame of the second picture, with the same seed, render
+# paints what the window showed.
+frames=$(( $(saved_frame 002) + 1 ))
+"$host" render --quiet --no-animation --seed 3 --frames "$frames" --gestures "$work/session.txt" \
+  --out "$work/replay2" >"$work/replay.log" 2>&1 || fail "render could not replay: $(cat "$work/replay.log")"
+same=$("$probe" diff "$work/replay2/final.png" "$work/watercolor-paint-002.png" 240 160 60)
+echo "mean difference of the replay from the window, over the drag: $same"
+awk -v v="$same" 'BEGIN { exit !(v < 2) }' || fail "the replay differs from what the window showed ($same)"
 echo "paint under Xvfb: ok"

@@ -22,9 +22,9 @@ void main() {
 // The painting is premultiplied pigment colour with the amount of pigment
 // in alpha. Where the drops' water lies, the pigment is carried along the
 // flow of the noise and pushed outward by the spreading drops; it thins
-// where the water spreads out and gathers where the water stops at the rim;
-// fresh drops lay down pigment of the background's colour. Dry paper keeps
-// what it holds texel for texel.
+// where the water spreads out and gathers where it stops at the rim, and
+// takes on the colour of the picture beneath. Fresh drops bring pigment of
+// the picture's colour. Dry paper keeps what it holds texel for texel.
 const char* const kFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -43,11 +43,12 @@ uniform float uFlipBackground;
 varying vec2 vUv;
 
 const float kFlowSpeed = 0.02;
-const float kSpreadRate = 0.012;
-const float kThinning = 0.5;
-const float kDeposit = 0.45;
+const float kWobble = 0.35;
+const float kSpreadRate = 0.008;
+const float kThinning = 0.3;
+const float kDeposit = 0.8;
 const float kColourTake = 0.25;
-const float kStep = 0.05;
+const float kStep = 0.09;
 
 vec2 push(vec2 uv) {
     vec4 radial = texture2D(uRadial, uv);
@@ -55,29 +56,29 @@ vec2 push(vec2 uv) {
 }
 
 void main() {
-    vec4 radial = texture2D(uRadial, vUv);
+    vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
+    // The drops' picture is coarse: its outline is broken up along the noise.
+    vec2 wetUv = vUv + flow * kWobble * uShortSide;
+    vec4 radial = texture2D(uRadial, wetUv);
     float wet = radial.a;
     float spread = uRadialScalar * kSpreadRate;
 
-    vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
-    vec2 velocity = push(vUv) * (2.0 * spread) * uShortSide
+    vec2 velocity = push(wetUv) * (2.0 * spread) * uShortSide
                   + flow * (uNoiseScalar * kFlowSpeed * wet);
     vec4 paint = texture2D(uPrevious, vUv - velocity);
 
     vec2 dx = vec2(kStep * uShortSide.x, 0.0);
     vec2 dy = vec2(0.0, kStep * uShortSide.y);
-    float divergence = (push(vUv + dx).x - push(vUv - dx).x + push(vUv + dy).y -
-                        push(vUv - dy).y) * spread / kStep;
+    float divergence = (push(wetUv + dx).x - push(wetUv - dx).x + push(wetUv + dy).y -
+                        push(wetUv - dy).y) * spread / kStep;
     paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
 
     vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
     vec3 background = texture2D(uBackground, bgUv).rgb;
-    // While wet the pigment takes on the colour of the picture beneath.
     paint.rgb = mix(paint.rgb, background * paint.a, kColourTake * wet);
     float deposit = clamp(radial.b * kDeposit, 0.0, 1.0) * (1.0 - paint.a);
     paint += deposit * vec4(background, 1.0);
-    paint /= max(paint.a, 1.0);
-    gl_FragColor = paint;
+    gl_FragColor = paint / max(paint.a, 1.0);
 }
 )";
 

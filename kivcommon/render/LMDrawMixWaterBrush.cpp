@@ -20,11 +20,12 @@ void main() {
 }
 )";
 
-// The background with the painting over it. The painting's pigment colour
-// is graded, then laid on white paper as a transparent layer whose
-// thickness is the amount of pigment: thin washes are light, pigment that
-// gathered at the edges of the blots is dark, and the pigment settles into
-// the hollows of the paper's grain. Wet paint is a little darker.
+// The background with the painting over it. The pigment's colour is
+// graded, then darkened or lightened by how much pigment lies there: a
+// thin wash is lighter than the colour, pigment that gathered is darker.
+// Where the paint has dried, pigment gathers just inside the edges of a
+// blot, and everywhere it settles into the hollows of the paper's grain.
+// Wet paint is a little darker.
 const char* const kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uBackground;
@@ -51,24 +52,23 @@ void main() {
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    vec2 e = uPixel * 2.0;
-    vec2 slope = vec2(amount(vUv + vec2(e.x, 0.0)) - amount(vUv - vec2(e.x, 0.0)),
-                      amount(vUv + vec2(0.0, e.y)) - amount(vUv - vec2(0.0, e.y)));
-    float edge = clamp(length(slope) * 3.0, 0.0, 1.0) * uHasLayers.x;
+    vec2 e = uPixel * 4.0;
+    float around = 0.25 * (amount(vUv + vec2(e.x, 0.0)) + amount(vUv - vec2(e.x, 0.0)) +
+                           amount(vUv + vec2(0.0, e.y)) + amount(vUv - vec2(0.0, e.y)));
+    float rim = max(pigment - around, 0.0) * uHasLayers.x * (1.0 - 0.7 * wet);
 
     vec3 colour = clamp(paint.rgb / max(pigment, 1.0 / 255.0), 0.0, 1.0);
+    colour = pow(colour, vec3(1.0 / uBrightness));
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = clamp(mix(vec3(grey), colour, uSaturation) * uChannelGain, 0.0, 1.0);
 
     float grain = texture2D(uPaper, vUv * uPaperScale).r;
-    float thickness = (pigment * (1.0 + 0.9 * (0.5 - grain)) + edge * 0.7) * 1.8 / uBrightness;
-    vec3 layer = exp2(log2(max(colour, vec3(0.03))) * thickness);
-    layer *= 1.0 - 0.05 * grain;
+    float density = 1.0 + 1.3 * (pigment - 0.5) + 0.35 * (0.5 - grain) + 7.0 * rim + 0.35 * wet;
+    density = clamp(density, 0.0, 2.5);
+    vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
 
-    float cover = smoothstep(0.01, 0.2, pigment);
-    vec3 result = mix(background, layer, cover);
-    result *= 1.0 - 0.12 * wet * cover;
-    gl_FragColor = vec4(result, 1.0);
+    float cover = smoothstep(0.05, 0.14, pigment);
+    gl_FragColor = vec4(mix(background, clamp(layer, 0.0, 1.0), cover), 1.0);
 }
 )";
 
@@ -76,7 +76,7 @@ const char* const kAttributes[] = {"aPosition"};
 
 constexpr int kPaperSize = 256;
 // Screen pixels per paper texel.
-constexpr float kPaperTexel = 1.5f;
+constexpr float kPaperTexel = 1.0f;
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -118,8 +118,8 @@ std::vector<uint8_t> paperGrain() {
         for (int x = 0; x < kPaperSize; ++x) {
             const float fx = static_cast<float>(x);
             const float fy = static_cast<float>(y);
-            float h = 0.45f * tiledNoise(fx, fy, 8, 1u) + 0.35f * tiledNoise(fx, fy, 4, 2u) +
-                      0.2f * tiledNoise(fx, fy, 2, 3u);
+            float h = 0.25f * tiledNoise(fx, fy, 16, 1u) + 0.4f * tiledNoise(fx, fy, 4, 2u) +
+                      0.35f * tiledNoise(fx, fy, 2, 3u);
             h = (h - 0.5f) * 2.2f + 0.5f;
             h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
             texels[static_cast<size_t>(y) * kPaperSize + x] = static_cast<uint8_t>(h * 255.0f);

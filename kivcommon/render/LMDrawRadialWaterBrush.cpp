@@ -30,9 +30,9 @@ void main() {
 
 // Premultiplied, blended over what the target holds (cleared to 0.5, 0.5,
 // 0, 0): alpha is the water the drop lays down, red and green the outward
-// push of the spreading water around 0.5, blue the pigment the water carries.
-// The graph texture is the water's profile from the centre (left) to the
-// rim (right) along its middle row; the mask breaks up the outline.
+// push of the spreading water around 0.5, blue the pigment it brings. The
+// graph texture is the pigment's profile from the centre (left) to the rim
+// (right) along its middle row; the mask breaks up the outline.
 const char* const kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uGraph;
@@ -50,13 +50,16 @@ float coverage(vec4 texel) {
 
 void main() {
     float r = length(vQuad);
-    float fallback = 1.0 - smoothstep(0.45, 1.0, r);
+    float inside = step(r, 1.0);
+    float shape = mix(1.0, coverage(texture2D(uMask, vQuad * 0.5 + 0.5)), uHasTextures.y);
+    float fallback = (0.55 + 0.45 * smoothstep(0.5, 0.88, r)) * (1.0 - smoothstep(0.88, 1.0, r));
     float profile = mix(fallback, coverage(texture2D(uGraph, vec2(min(r, 1.0), 0.5))),
                         uHasTextures.x);
-    float mask = mix(1.0, coverage(texture2D(uMask, vQuad * 0.5 + 0.5)), uHasTextures.y);
-    float water = clamp(profile * mask * step(r, 1.0) * uAmplitude * uWater, 0.0, 1.0);
+    float body = shape * inside * uAmplitude;
+    float water = clamp(body * (1.0 - smoothstep(0.8, 1.0, r)) * uWater, 0.0, 1.0);
+    float pigment = clamp(body * profile * uLoad, 0.0, 1.0);
     vec2 push = clamp(vOffset * 0.5, -1.0, 1.0);
-    gl_FragColor = vec4(water * (0.5 + 0.5 * push), water * uLoad, water);
+    gl_FragColor = vec4(water * (0.5 + 0.5 * push), pigment * water, water);
 }
 )";
 

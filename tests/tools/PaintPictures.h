@@ -191,15 +191,15 @@ inline Picture noise(int size, uint32_t seed) {
     return p;
 }
 
-// The water of a drop from its centre (left) to its rim (right): even
-// inside, a little more where it gathers near the rim, nothing beyond.
+// The pigment of a drop from its centre (left) to its rim (right): paler
+// inside, most where it gathers near the rim, nothing beyond.
 inline Picture tube(int width = 128, int height = 4) {
     using namespace detail;
     Picture p(width, height);
     for (int x = 0; x < width; ++x) {
         const float r = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-        const float inside = 0.75f + 0.25f * smoothstep(0.5f, 0.85f, r);
-        const uint8_t b = byte(inside * (1.0f - smoothstep(0.85f, 1.0f, r)));
+        const float inside = 0.55f + 0.45f * smoothstep(0.45f, 0.88f, r);
+        const uint8_t b = byte(inside * (1.0f - smoothstep(0.88f, 1.0f, r)));
         for (int y = 0; y < height; ++y) {
             uint8_t* px = p.at(x, y);
             px[0] = px[1] = px[2] = px[3] = b;

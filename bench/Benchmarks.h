@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// Each adds its benchmarks to the run, in the order of the results table.
+void registerFrameBenchmarks();
+void registerPaintBenchmarks();
+void registerFlowBenchmarks();
+void registerStartupBenchmarks();
+void registerRestBenchmarks();
+
+// Surfaces of the full-frame and start-up rows.
+struct Surface {
+    int width;
+    int height;
+};
+constexpr Surface kFrameSurfaces[] = {{1080, 1920}, {720, 1280}};
+constexpr int kFrameDrops[] = {0, 20, 100, 1000};
+constexpr int kPaintDrops[] = {10, 100, 1000, 10000};
+constexpr int kNoiseSizes[] = {256, 512, 1024};
+constexpr const char* kRestCases[] = {"tap", "drag", "hover", "fade-out"};
+
+// Names the benchmarks are registered under; the table finds them by these.
+inline std::string sizeName(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+inline std::string frameName(int width, int height, int drops) {
+    return "frame/" + sizeName(width, height) + "/drops:" + std::to_string(drops);
+}
+// The frame split into its passes, at this many drops.
+constexpr int kPassDrops = 100;
+inline std::string framePassesName(int width, int height, int drops) {
+    return "frame_passes/" + sizeName(width, height) + "/drops:" + std::to_string(drops);
+}
+inline std::string paintName(int drops) { return "paint/drops:" + std::to_string(drops); }
+inline std::string paintReferenceName(int drops) {
+    return "paint_reference/drops:" + std::to_string(drops);
+}
+// kind: "build" or "upload".
+inline std::string flowName(const char* kind, int size) {
+    return std::string("flow_") + kind + "/" + sizeName(size, size);
+}
+constexpr Surface kStartupSurface = {1080, 1920};
+inline std::string startupName() { return "startup/" + sizeName(kStartupSurface.width, kStartupSurface.height); }
+inline std::string restName(const char* what) { return std::string("rest/") + what; }
+
+}  // namespace bench

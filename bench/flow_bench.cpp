@@ -1,0 +1,125 @@
+// The flow field from noise pictures of several sizes: the CPU build (the
+// pure step the component runs), the upload of its bytes as the component
+// uploads them, each against a plain pass that only sums the picture's bytes.
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Benchmarks.h"
+#include "fields/FlowField.h"
+#include "support/BenchGL.h"
+#include "support/BenchPictures.h"
+#include "support/Report.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The surface the component would build for; only the 9/16 factor's axis
+// depends on it.
+constexpr int kSurfaceWidth = 1080;
+constexpr int kSurfaceHeight = 1920;
+
+const Picture& noise(int size) {
+    static std::map<int, std::unique_ptr<Picture>> pictures;
+    std::unique_ptr<Picture>& p = pictures[size];
+    if (!p) p.reset(new Picture(makeNoise(size)));
+    return *p;
+}
+
+// The floor: one pass that reads every byte of the picture.
+uint64_t sumBytes(const Picture& picture) {
+    const uint8_t* bytes = picture.rgba.data();
+    const size_t count = picture.rgba.size();
+    uint64_t sum = 0;
+    for (size_t k = 0; k < count; ++k) sum += bytes[k];
+    return sum;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Each iteration times the sum pass, then the step measured, so that both
+// see the same machine; the iteration's time is the step's.
+template <typename Step>
+void againstSumPass(benchmark::State& state, const Picture& picture, Step step) {
+    std::vector<double> sums, steps;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(sumBytes(picture));
+        const Clock::time_point t1 = Clock::now();
+        step();
+        const Clock::time_point t2 = Clock::now();
+        sums.push_back(seconds(t0, t1));
+        steps.push_back(seconds(t1, t2));
+        state.SetIterationTime(seconds(t1, t2));
+    }
+    const double sumMs = median(sums) * 1e3;
+    const double stepMs = median(steps) * 1e3;
+    state.counters["sum_ms"] = sumMs;
+    state.counters["step_ms"] = stepMs;
+    state.counters["ratio"] = sumMs > 0.0 ? stepMs / sumMs : 0.0;
+}
+
+void cpuBuild(benchmark::State& state, int size) {
+    const Picture& picture = noise(size);
+    FlowField::FlowGrid grid;
+    againstSumPass(state, picture, [&] {
+        const bool built = FlowField::build(picture.rgba.data(), picture.width, picture.height, 4,
+                                            kSurfaceWidth, kSurfaceHeight, grid);
+        benchmark::DoNotOptimize(built);
+        benchmark::DoNotOptimize(grid.rgb.data());
+    });
+}
+
+void upload(benchmark::State& state, int size) {
+    BenchGL gl(16, 16);
+    if (!gl.ok()) {
+        state.SkipWithError(gl.error().c_str());
+        return;
+    }
+    const Picture& picture = noise(size);
+    FlowField::FlowGrid grid;
+    FlowField::build(picture.rgba.data(), picture.width, picture.height, 4, kSurfaceWidth,
+                     kSurfaceHeight, grid);
+    GLuint texture = 0;
+    againstSumPass(state, picture, [&] {
+        // As the component does: the previous texture goes, a new one comes.
+        if (texture) glDeleteTextures(1, &texture);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, grid.resX, grid.resY, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     grid.rgb.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFinish();
+    });
+    if (texture) glDeleteTextures(1, &texture);
+}
+
+}  // namespace
+
+void registerFlowBenchmarks() {
+    for (int size : kNoiseSizes) {
+        benchmark::RegisterBenchmark(flowName("build", size).c_str(), cpuBuild, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(flowName("upload", size).c_str(), upload, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,106 @@
+// Start-up through the dlopen'ed plug-in, as a host starts it: from
+// createScene to the first composited frame (the background-only frame,
+// then the set-up frame with its shader builds and flow field), each time
+// in a fresh context. The reference is a cold start of the bare reference
+// pass in a fresh context of its own: program build, its three textures
+// and its first frame.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Benchmarks.h"
+#include "ReferencePass.h"
+#include "support/BenchGL.h"
+#include "support/PluginScene.h"
+#include "support/Report.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStarts = 6;
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void startup(benchmark::State& state) {
+    const int width = kStartupSurface.width;
+    const int height = kStartupSurface.height;
+    if (!hostview::Plugin::instance().ok()) {
+        state.SkipWithError(hostview::Plugin::instance().error().c_str());
+        return;
+    }
+    const HostPictures& pictures = HostPictures::forSurface(width, height);
+    const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
+
+    std::vector<double> totals, inits, firsts, frame2s, references;
+    for (auto _ : state) {
+        double total = 0.0;
+        {
+            BenchGL gl(width, height);
+            if (!gl.ok()) {
+                state.SkipWithError(gl.error().c_str());
+                return;
+            }
+            PluginScene host(gl.context(), pictures);
+            std::string error;
+            const Clock::time_point t0 = Clock::now();
+            if (!host.start(width, height, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            const Clock::time_point t1 = Clock::now();
+            host.scene().drawFrame();
+            finishWithPixelRead();
+            const Clock::time_point t2 = Clock::now();
+            host.scene().drawFrame();
+            finishWithPixelRead();
+            const Clock::time_point t3 = Clock::now();
+            total = seconds(t0, t3);
+            inits.push_back(seconds(t0, t1));
+            firsts.push_back(seconds(t1, t2));
+            frame2s.push_back(seconds(t2, t3));
+            totals.push_back(total);
+            host.stop();
+        }
+        {
+            BenchGL gl(width, height);
+            if (!gl.ok()) {
+                state.SkipWithError(gl.error().c_str());
+                return;
+            }
+            ReferencePass reference;
+            const Clock::time_point t0 = Clock::now();
+            reference.create(width, height, inputs);
+            reference.draw();
+            finishWithPixelRead();
+            references.push_back(seconds(t0, Clock::now()));
+            reference.release();
+        }
+        state.SetIterationTime(total);
+    }
+    const double totalMs = median(totals) * 1e3;
+    const double referenceMs = median(references) * 1e3;
+    state.counters["startup_ms"] = totalMs;
+    state.counters["init_ms"] = median(inits) * 1e3;
+    state.counters["frame1_ms"] = median(firsts) * 1e3;
+    state.counters["frame2_ms"] = median(frame2s) * 1e3;
+    state.counters["ref_ms"] = referenceMs;
+    state.counters["ratio"] = referenceMs > 0.0 ? totalMs / referenceMs : 0.0;
+}
+
+}  // namespace
+
+void registerStartupBenchmarks() {
+    benchmark::RegisterBenchmark(startupName().c_str(), startup)
+        ->UseManualTime()
+        ->Iterations(kStarts)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench
