@@ -17,10 +17,12 @@ int32_t saturatingTruncate(float value) {
 }
 
 // A target side: the product truncated toward zero, kept within what both
-// glViewport (signed) and texture creation (unsigned) can take.
+// glViewport (signed) and texture creation (unsigned) can take. At least one
+// texel, since an empty target's framebuffer can never be complete and every
+// pass into it would be a GL error.
 int targetSide(int32_t surfaceSide, float scale) {
     const int32_t side = saturatingTruncate(static_cast<float>(surfaceSide) * scale);
-    return side < 0 ? 0 : side;
+    return side < 1 ? 1 : side;
 }
 
 }  // namespace

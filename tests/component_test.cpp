@@ -333,12 +333,13 @@ TEST(ComponentTargets, SizesAreTruncatedProductsWithinRange) {
         {3, 1080, 1920, 27, 48, 648, 1152},
         {3, 720, 1280, 18, 32, 432, 768},
         {0, 100, 50, 20, 10, 100, 50},
-        {1, 99, 1, 19, 0, 69, 0},
-        {2, 0, 0, 0, 0, 0, 0},
-        {3, -100, 5, 0, 0, 0, 3},
+        // A side that truncates to nothing keeps one texel.
+        {1, 99, 1, 19, 1, 69, 1},
+        {2, 0, 0, 1, 1, 1, 1},
+        {3, -100, 5, 1, 1, 1, 3},
         // float(INT_MAX) is 2^31, which no int holds.
-        {0, INT_MAX, 1, 429496736, 0, INT_MAX, 1},
-        {3, INT_MIN, INT_MIN, 0, 0, 0, 0},
+        {0, INT_MAX, 1, 429496736, 1, INT_MAX, 1},
+        {3, INT_MIN, INT_MIN, 1, 1, 1, 1},
     };
     for (const TargetCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << k.mode << " " << k.width << " x " << k.height);

@@ -339,7 +339,9 @@ TEST_P(TargetSizes, FollowTheSurface) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, TargetSizes,
                          testing::Values(SizeCase{1080, 1920, 27, 48, 648, 1152},
-                                         SizeCase{720, 1280, 18, 32, 432, 768}),
+                                         SizeCase{720, 1280, 18, 32, 432, 768},
+                                         // Too small for a radial texel of its own.
+                                         SizeCase{20, 1, 1, 1, 12, 1}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

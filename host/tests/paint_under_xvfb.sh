@@ -41,6 +41,11 @@ xvfb=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# Under AddressSanitizer the window program runs without the leak check:
+# SDL unloads the X11 and EGL driver libraries on its way out, so what they
+# keep for the process can no longer be named or suppressed. The scene
+# driving it shares is leak-checked by the render tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 "$host" paint --size 480x320 --seed 3 --save-dir "$work" --record "$work/session.txt" \
   >"$work/paint.log" 2>&1 &
 paint=$!

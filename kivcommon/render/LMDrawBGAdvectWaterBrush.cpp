@@ -42,35 +42,40 @@ uniform float uHasVelocity;
 uniform float uFlipBackground;
 varying vec2 vUv;
 
-const float kFlowSpeed = 0.02;
-const float kWobble = 0.35;
+const float kFlowSpeed = 0.05;
+const float kWobble = 1.5;
 const float kSpreadRate = 0.008;
 const float kThinning = 0.3;
 const float kDeposit = 0.8;
-const float kColourTake = 0.25;
+const float kColourTake = 0.4;
 const float kStep = 0.09;
 
-vec2 push(vec2 uv) {
-    vec4 radial = texture2D(uRadial, uv);
+vec2 push(vec4 radial) {
     return (radial.rg - 0.5) * (2.0 * step(0.002, radial.a));
 }
 
 void main() {
     vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
-    // The drops' picture is coarse: its outline is broken up along the noise.
+    // The drops' picture is coarse: it is smoothed over its neighbours, and
+    // its outline broken up along the noise.
     vec2 wetUv = vUv + flow * kWobble * uShortSide;
-    vec4 radial = texture2D(uRadial, wetUv);
+    vec2 dx = vec2(kStep * uShortSide.x, 0.0);
+    vec2 dy = vec2(0.0, kStep * uShortSide.y);
+    vec4 centre = texture2D(uRadial, wetUv);
+    vec4 east = texture2D(uRadial, wetUv + dx);
+    vec4 west = texture2D(uRadial, wetUv - dx);
+    vec4 north = texture2D(uRadial, wetUv + dy);
+    vec4 south = texture2D(uRadial, wetUv - dy);
+    vec4 radial = (2.0 * centre + east + west + north + south) / 6.0;
     float wet = radial.a;
     float spread = uRadialScalar * kSpreadRate;
 
-    vec2 velocity = push(wetUv) * (2.0 * spread) * uShortSide
+    vec2 velocity = push(radial) * (2.0 * spread) * uShortSide
                   + flow * (uNoiseScalar * kFlowSpeed * wet);
     vec4 paint = texture2D(uPrevious, vUv - velocity);
 
-    vec2 dx = vec2(kStep * uShortSide.x, 0.0);
-    vec2 dy = vec2(0.0, kStep * uShortSide.y);
-    float divergence = (push(wetUv + dx).x - push(wetUv - dx).x + push(wetUv + dy).y -
-                        push(wetUv - dy).y) * spread / kStep;
+    float divergence = (push(east).x - push(west).x + push(north).y - push(south).y) *
+                       spread / kStep;
     paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
 
     vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));

@@ -48,13 +48,18 @@ float amount(vec2 uv) {
 void main() {
     vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
     vec3 background = texture2D(uBackground, bgUv).rgb;
-    vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
+    float grain = texture2D(uPaper, vUv * uPaperScale).r;
+    // Broad, slow variations of the wash, as the water left them.
+    float turbulence = texture2D(uPaper, vUv * uPaperScale * 0.125 + 0.37).r;
+    // The paper's tooth roughens the outlines by a pixel or two.
+    vec2 uv = vUv + (grain - 0.5) * 3.0 * uPixel;
+    vec4 paint = texture2D(uDensity, uv) * uHasLayers.x;
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    vec2 e = uPixel * 4.0;
-    float around = 0.25 * (amount(vUv + vec2(e.x, 0.0)) + amount(vUv - vec2(e.x, 0.0)) +
-                           amount(vUv + vec2(0.0, e.y)) + amount(vUv - vec2(0.0, e.y)));
+    vec2 e = uPixel * 6.0;
+    float around = 0.25 * (amount(uv + vec2(e.x, 0.0)) + amount(uv - vec2(e.x, 0.0)) +
+                           amount(uv + vec2(0.0, e.y)) + amount(uv - vec2(0.0, e.y)));
     float rim = max(pigment - around, 0.0) * uHasLayers.x * (1.0 - 0.7 * wet);
 
     vec3 colour = clamp(paint.rgb / max(pigment, 1.0 / 255.0), 0.0, 1.0);
@@ -62,8 +67,8 @@ void main() {
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = clamp(mix(vec3(grey), colour, uSaturation) * uChannelGain, 0.0, 1.0);
 
-    float grain = texture2D(uPaper, vUv * uPaperScale).r;
-    float density = 1.0 + 1.3 * (pigment - 0.5) + 0.35 * (0.5 - grain) + 7.0 * rim + 0.35 * wet;
+    float density = 1.0 + 1.3 * (pigment - 0.5) + 0.5 * (turbulence - 0.5) +
+                    0.25 * (0.5 - grain) + 6.0 * rim + 0.35 * wet;
     density = clamp(density, 0.0, 2.5);
     vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
 
