@@ -29,8 +29,14 @@ inline std::string sizeName(int width, int height) {
 inline std::string frameName(int width, int height, int drops) {
     return "frame/" + sizeName(width, height) + "/drops:" + std::to_string(drops);
 }
-// The frame split into its passes, at this many drops.
-constexpr int kPassDrops = 100;
+// The frame split into its passes: at several drop counts on the larger
+// surface, so that the cost of one drop's draw shows, and at 100 on both.
+struct PassRow {
+    Surface surface;
+    int drops;
+};
+constexpr PassRow kPassRows[] = {
+    {{1080, 1920}, 20}, {{1080, 1920}, 100}, {{1080, 1920}, 1000}, {{720, 1280}, 100}};
 inline std::string framePassesName(int width, int height, int drops) {
     return "frame_passes/" + sizeName(width, height) + "/drops:" + std::to_string(drops);
 }

@@ -7,7 +7,6 @@ namespace bench {
 namespace {
 
 const char* const kVertex = R"(
-precision mediump float;
 attribute vec2 aPosition;
 varying vec2 vUv;
 void main() {
@@ -16,8 +15,14 @@ void main() {
 }
 )";
 
+// The most precise float the GL has: on Mesa's llvmpipe it is also the
+// fastest, since lower precision there adds conversions.
 const char* const kFragment = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform sampler2D uBackground;
 uniform sampler2D uDensity;
 uniform sampler2D uAlpha;

@@ -57,6 +57,31 @@ void frameTable(std::ostream& out, const CollectingReporter& r) {
     out << "\n";
 }
 
+void passTable(std::ostream& out, const CollectingReporter& r) {
+    out << "### Where a frame's time goes\n\n"
+           "The same steady frames with each pass ended by its own pixel read: the update with the\n"
+           "gesture's touches, the drop pass (radial target cleared, one brush draw per drop), the\n"
+           "advect pass (one more, the same as the frame's), the composite, and on its own a copy of\n"
+           "the advect target of the kind the advect brush makes before it draws. Medians of 60.\n\n"
+           "| surface | live drops | update (ms) | drop pass (ms) | advect pass (ms) | target copy (ms) | "
+           "composite (ms) | reference (ms) | composite ÷ reference | advect ÷ reference |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const PassRow& p : kPassRows) {
+        const Row* row = r.find(framePassesName(p.surface.width, p.surface.height, p.drops));
+        out << "| " << p.surface.width << " × " << p.surface.height << " | " << p.drops << " | ";
+        if (!row || row->error) {
+            out << (row ? row->message : kMissing) << " | | | | | | | |\n";
+            continue;
+        }
+        const double ref = row->counter("ref_ms");
+        out << fixed(row->counter("update_ms"), 3) << " | " << fixed(row->counter("radial_ms"), 2) << " | "
+            << fixed(row->counter("advect_ms"), 2) << " | " << fixed(row->counter("copy_ms"), 2) << " | "
+            << fixed(row->counter("mix_ms"), 2) << " | " << fixed(ref, 2) << " | "
+            << times(row->counter("mix_ms") / ref) << " | " << times(row->counter("advect_ms") / ref) << " |\n";
+    }
+    out << "\n";
+}
+
 void paintTable(std::ostream& out, const CollectingReporter& r) {
     out << "### Paint model alone\n\n"
            "Update plus the touch moves that replace the dried drops, no GL, 1080 × 1920 surface.\n"
@@ -195,6 +220,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream table;
     bench::frameTable(table, reporter);
+    bench::passTable(table, reporter);
     bench::paintTable(table, reporter);
     bench::flowTable(table, reporter);
     bench::startupTable(table, reporter);

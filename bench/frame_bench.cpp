@@ -15,6 +15,7 @@
 #include "component/WaterColorComponent.h"
 #include "support/BenchGL.h"
 #include "support/ComponentScene.h"
+#include "support/LogCheck.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
 #include "tests/support/ComponentProbe.h"
@@ -44,6 +45,7 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         state.SkipWithError("reference pass does not build");
         return;
     }
+    platform::LogCapture log;
     auto scene = std::make_unique<ComponentScene>(width, height);
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
@@ -69,6 +71,10 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
             reference.draw();
             finishWithPixelRead();
         }
+    }
+    if (!firstLogLine(log).empty()) {
+        state.SkipWithError(firstLogLine(log).c_str());
+        return;
     }
 
     std::vector<double> frameTimes, referenceTimes;
@@ -113,6 +119,7 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         state.SkipWithError("reference pass does not build");
         return;
     }
+    platform::LogCapture log;
     auto scene = std::make_unique<ComponentScene>(width, height);
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
@@ -130,12 +137,28 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         component.onDrawScene();
         finishWithPixelRead();
     }
+    if (!firstLogLine(log).empty()) {
+        state.SkipWithError(firstLogLine(log).c_str());
+        return;
+    }
+
+    // A texture of the advect target's size, to time the copy of the target
+    // that the advect brush makes before it draws.
+    const int advectWidth = ComponentProbe::advectWidth(component);
+    const int advectHeight = ComponentProbe::advectHeight(component);
+    struct Texture {
+        GLuint name = 0;
+    } copy;
+    glGenTextures(1, &copy.name);
+    glBindTexture(GL_TEXTURE_2D, copy.name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, advectWidth, advectHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     Lumora::LMDrawBGAdvectWaterBrush& advect = ComponentProbe::advectBrush(component);
     Lumora::LMDrawMixWaterBrush& mix = ComponentProbe::mixBrush(component);
     const RenderTarget& radialTarget = ComponentProbe::radialTarget(component);
     const RenderTarget& advectTarget = ComponentProbe::advectTarget(component);
-    std::vector<double> references, updates, paints, advects, mixes;
+    std::vector<double> references, updates, paints, advects, copies, mixes;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         reference.draw();
@@ -147,7 +170,7 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         component.paintDrops();
         finishWithPixelRead();
         const Clock::time_point t3 = Clock::now();
-        glViewport(0, 0, ComponentProbe::advectWidth(component), ComponentProbe::advectHeight(component));
+        glViewport(0, 0, advectWidth, advectHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
         advect.setVelocityRadialTextureID(ComponentProbe::flowTexture(component), radialTarget.texture);
         advect.setFBOID(advectTarget.texture);
@@ -160,11 +183,19 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         mix.draw();
         finishWithPixelRead();
         const Clock::time_point t5 = Clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
+        glBindTexture(GL_TEXTURE_2D, copy.name);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, advectWidth, advectHeight);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        finishWithPixelRead();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const Clock::time_point t6 = Clock::now();
         references.push_back(seconds(t0, t1));
         updates.push_back(seconds(t1, t2));
         paints.push_back(seconds(t2, t3));
         advects.push_back(seconds(t3, t4));
         mixes.push_back(seconds(t4, t5));
+        copies.push_back(seconds(t5, t6));
         state.SetIterationTime(seconds(t1, t2) + seconds(t2, t3) + seconds(t4, t5));
     }
     const double paintMs = median(paints) * 1e3;
@@ -174,6 +205,8 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
     state.counters["advect_ms"] = advectMs;
     state.counters["radial_ms"] = paintMs > advectMs ? paintMs - advectMs : 0.0;
     state.counters["mix_ms"] = median(mixes) * 1e3;
+    state.counters["copy_ms"] = median(copies) * 1e3;
+    glDeleteTextures(1, &copy.name);
     scene.reset();
 }
 
@@ -188,8 +221,10 @@ void registerFrameBenchmarks() {
                 ->Iterations(kTimedFrames)
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(framePassesName(s.width, s.height, kPassDrops).c_str(), framePasses,
-                                     s.width, s.height, kPassDrops)
+    }
+    for (const PassRow& row : kPassRows) {
+        benchmark::RegisterBenchmark(framePassesName(row.surface.width, row.surface.height, row.drops).c_str(),
+                                     framePasses, row.surface.width, row.surface.height, row.drops)
             ->UseManualTime()
             ->Iterations(kTimedFrames)
             ->Unit(benchmark::kMillisecond);

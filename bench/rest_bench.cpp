@@ -12,6 +12,7 @@
 #include "Benchmarks.h"
 #include "component/WaterColorComponent.h"
 #include "support/BenchGL.h"
+#include "support/LogCheck.h"
 #include "support/PluginScene.h"
 #include "support/SteadyGesture.h"
 
@@ -91,6 +92,7 @@ void rest(benchmark::State& state, const char* name) {
     int lastEventFrame = 0;
     for (const Event& e : events) lastEventFrame = e.frame > lastEventFrame ? e.frame : lastEventFrame;
 
+    platform::LogCapture log;
     // The host draws while events come and then as long as the scene asks.
     int lastDropFrame = -1, stopFrame = -1;
     for (auto _ : state) {
@@ -123,6 +125,10 @@ void rest(benchmark::State& state, const char* name) {
             if (stopFrame >= 0 && lastDropFrame >= 0) break;
         }
         host.stop();
+    }
+    if (!firstLogLine(log).empty()) {
+        state.SkipWithError(firstLogLine(log).c_str());
+        return;
     }
     // Frames counted from the first event; -1 where the limit came first.
     state.counters["stop_frame"] = stopFrame;

@@ -14,6 +14,7 @@
 #include "Benchmarks.h"
 #include "ReferencePass.h"
 #include "support/BenchGL.h"
+#include "support/LogCheck.h"
 #include "support/PluginScene.h"
 #include "support/Report.h"
 
@@ -38,6 +39,7 @@ void startup(benchmark::State& state) {
     const HostPictures& pictures = HostPictures::forSurface(width, height);
     const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
 
+    platform::LogCapture log;
     std::vector<double> totals, inits, firsts, frame2s, references;
     for (auto _ : state) {
         double total = 0.0;
@@ -67,6 +69,10 @@ void startup(benchmark::State& state) {
             frame2s.push_back(seconds(t2, t3));
             totals.push_back(total);
             host.stop();
+        }
+        if (!firstLogLine(log).empty()) {
+            state.SkipWithError(firstLogLine(log).c_str());
+            return;
         }
         {
             BenchGL gl(width, height);

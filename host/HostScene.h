@@ -87,7 +87,11 @@ struct SceneFields {
 static_assert(offsetof(SceneFields, mWidth) == 64, "mWidth follows the name map");
 static_assert(offsetof(SceneFields, mAspect) == 88, "four host words before mAspect");
 static_assert(offsetof(SceneFields, mAnimationManager) == 160, "host words and flags");
-static_assert(offsetof(SceneFields, mTextureNames) == 232, "texture names after the model");
+static_assert(offsetof(SceneFields, mDefaultTexture) == 216, "the model is two arrays");
+static_assert(offsetof(SceneFields, mTextureNames) == 232, "texture names after the two textures");
+static_assert(offsetof(SceneFields, mContext) == 256, "context after the names");
+static_assert(offsetof(SceneFields, mRecordList) == 336, "three lists before the host records");
+static_assert(sizeof(SceneFields) == 360, "the scene's own fields follow");
 #endif
 
 // A scene made by createScene, driven by slot. Copies refer to the same

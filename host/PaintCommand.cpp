@@ -33,11 +33,24 @@ public:
         // The scene binds to the current EGL context, so the window's
         // context must be an EGL one, not GLX.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            error = "no display to open a window on (set DISPLAY; render needs none)";
+            return false;
+        }
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
         mStarted = true;
+        // Without a display SDL falls back to drivers that show nothing and
+        // take no input; a window there would be no use to anyone.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            error = "no display to open a window on (set DISPLAY; render needs none)";
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -264,14 +277,14 @@ int runPaint(const std::vector<std::string>& arguments) {
     int width = 0, height = 0;
     chooseSurfaceSize(options.common.width, options.common.height, 0, 0, pictures.photograph().width,
                       pictures.photograph().height, width, height);
-    Plugin plugin;
-    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
-    if (!plugin.load(pluginPath, error)) {
+    Window window;
+    if (!window.open(width, height, error)) {
         reportProblem(error);
         return 1;
     }
-    Window window;
-    if (!window.open(width, height, error)) {
+    Plugin plugin;
+    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
+    if (!plugin.load(pluginPath, error)) {
         reportProblem(error);
         return 1;
     }

@@ -205,14 +205,15 @@ int runRender(const std::vector<std::string>& arguments) {
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
                       pictures.photograph().width, pictures.photograph().height, width, height);
 
-    Plugin plugin;
-    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
-    if (!plugin.load(pluginPath, error)) {
+    HeadlessContext gl;
+    if (!gl.create(width, height, error)) {
         reportProblem(error);
         return 1;
     }
-    HeadlessContext gl;
-    if (!gl.create(width, height, error)) {
+    // Loaded on the thread where the context is current, as the engine does.
+    Plugin plugin;
+    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
+    if (!plugin.load(pluginPath, error)) {
         reportProblem(error);
         return 1;
     }

@@ -55,6 +55,8 @@ bool SceneDriver::start(const Plugin& plugin, const Pictures& pictures, int widt
         if (name == "bg") mBackground = record;
     }
     mScene.setSize(width, height);
+    // The engine's 2D projection for this surface, as a host sets it up.
+    mScene.setOrthoProjection();
     mScene.onInit();
     return true;
 }
@@ -97,6 +99,7 @@ void SceneDriver::reinit(int width, int height) {
     const bool resized = width != mScene.width() || height != mScene.height();
     mScene.setSize(width, height);
     if (resized) refreshBackgroundPixels();
+    mScene.setOrthoProjection();
     mScene.onReinit();
 }
 

@@ -461,6 +461,32 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
     }
 }
 
+TEST_F(HostProgram, PaintRefusesBadInputInOneLine) {
+    const std::string d = dir.string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string environment;
+        std::string message;
+        int status;  // 2 for a bad command line, 1 for what goes wrong after
+    };
+    const Case cases[] = {
+        {{}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "no display to open a window on (set DISPLAY; render needs none)", 1},
+        {{"--frames", "3"}, "", "unknown option '--frames' (see 'watercolor-host paint --help')", 2},
+        {{"--bg", d + "/missing.jpg"}, "", "cannot read picture '" + d + "/missing.jpg'", 1},
+        {{"--size", "32x32"}, "", "option --size: size 32x32 is out of range", 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"paint", "--record", (dir / "rec.txt").string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome r = run(arguments, c.environment);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(countLines(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("watercolor-host: " + c.message, 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "rec.txt"));
+    }
+}
+
 TEST_F(HostProgram, CommandLineWithoutCommandIsRefused) {
     const Outcome none = run({});
     EXPECT_EQ(none.status, 2);

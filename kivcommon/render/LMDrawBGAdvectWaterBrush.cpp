@@ -10,11 +10,16 @@
 namespace Lumora {
 namespace {
 
+// The background's coordinates get their own varying, flipped per vertex,
+// so that they reach the sampler exactly as the background renderer's do.
 const char* const kVertexShader = R"(
 attribute vec2 aPosition;
+uniform float uFlipBackground;
 varying vec2 vUv;
+varying vec2 vBackgroundUv;
 void main() {
     vUv = aPosition * 0.5 + 0.5;
+    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -24,7 +29,8 @@ void main() {
 // flow of the noise and pushed outward by the spreading drops; it thins
 // where the water spreads out and gathers where it stops at the rim, and
 // takes on the colour of the picture beneath. Fresh drops bring pigment of
-// the picture's colour. Dry paper keeps what it holds texel for texel.
+// the picture's colour; a flood of water lifts it. Dry paper keeps what it
+// holds texel for texel.
 const char* const kFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -39,14 +45,15 @@ uniform vec2 uShortSide;
 uniform float uNoiseScalar;
 uniform float uRadialScalar;
 uniform float uHasVelocity;
-uniform float uFlipBackground;
 varying vec2 vUv;
+varying vec2 vBackgroundUv;
 
 const float kFlowSpeed = 0.05;
 const float kWobble = 1.5;
 const float kSpreadRate = 0.008;
 const float kThinning = 0.3;
 const float kDeposit = 0.8;
+const float kLift = 0.08;
 const float kColourTake = 0.4;
 const float kStep = 0.09;
 
@@ -78,10 +85,11 @@ void main() {
                        spread / kStep;
     paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
 
-    vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
-    vec3 background = texture2D(uBackground, bgUv).rgb;
+    vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
     paint.rgb = mix(paint.rgb, background * paint.a, kColourTake * wet);
-    float deposit = clamp(radial.b * kDeposit, 0.0, 1.0) * (1.0 - paint.a);
+    float pigment = 2.0 * radial.b - wet;
+    paint *= 1.0 - clamp(-pigment * kLift, 0.0, 1.0);
+    float deposit = clamp(pigment * kDeposit, 0.0, 1.0) * (1.0 - paint.a);
     paint += deposit * vec4(background, 1.0);
     gl_FragColor = paint / max(paint.a, 1.0);
 }

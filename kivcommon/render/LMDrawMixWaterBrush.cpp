@@ -11,11 +11,16 @@
 namespace Lumora {
 namespace {
 
+// The background's coordinates get their own varying, flipped per vertex,
+// so that they reach the sampler exactly as the background renderer's do.
 const char* const kVertexShader = R"(
 attribute vec2 aPosition;
+uniform float uFlipBackground;
 varying vec2 vUv;
+varying vec2 vBackgroundUv;
 void main() {
     vUv = aPosition * 0.5 + 0.5;
+    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -37,17 +42,16 @@ uniform vec2 uPaperScale;
 uniform vec3 uChannelGain;
 uniform float uSaturation;
 uniform float uBrightness;
-uniform float uFlipBackground;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
+varying vec2 vBackgroundUv;
 
 float amount(vec2 uv) {
     return texture2D(uDensity, uv).a;
 }
 
 void main() {
-    vec2 bgUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
-    vec3 background = texture2D(uBackground, bgUv).rgb;
+    vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
     float grain = texture2D(uPaper, vUv * uPaperScale).r;
     // Broad, slow variations of the wash, as the water left them.
     float turbulence = texture2D(uPaper, vUv * uPaperScale * 0.125 + 0.37).r;
@@ -57,7 +61,7 @@ void main() {
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    vec2 e = uPixel * 6.0;
+    vec2 e = uPixel * 10.0;
     float around = 0.25 * (amount(uv + vec2(e.x, 0.0)) + amount(uv - vec2(e.x, 0.0)) +
                            amount(uv + vec2(0.0, e.y)) + amount(uv - vec2(0.0, e.y)));
     float rim = max(pigment - around, 0.0) * uHasLayers.x * (1.0 - 0.7 * wet);
@@ -67,8 +71,8 @@ void main() {
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = clamp(mix(vec3(grey), colour, uSaturation) * uChannelGain, 0.0, 1.0);
 
-    float density = 1.0 + 1.3 * (pigment - 0.5) + 0.5 * (turbulence - 0.5) +
-                    0.25 * (0.5 - grain) + 6.0 * rim + 0.35 * wet;
+    float density = 1.0 + 0.9 * (pigment - 0.3) + 0.5 * (turbulence - 0.5) +
+                    0.3 * (0.5 - grain) + 3.0 * rim + 0.35 * wet;
     density = clamp(density, 0.0, 2.5);
     vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
 
@@ -81,7 +85,7 @@ const char* const kAttributes[] = {"aPosition"};
 
 constexpr int kPaperSize = 256;
 // Screen pixels per paper texel.
-constexpr float kPaperTexel = 1.0f;
+constexpr float kPaperTexel = 1.5f;
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -123,8 +127,8 @@ std::vector<uint8_t> paperGrain() {
         for (int x = 0; x < kPaperSize; ++x) {
             const float fx = static_cast<float>(x);
             const float fy = static_cast<float>(y);
-            float h = 0.25f * tiledNoise(fx, fy, 16, 1u) + 0.4f * tiledNoise(fx, fy, 4, 2u) +
-                      0.35f * tiledNoise(fx, fy, 2, 3u);
+            float h = 0.3f * tiledNoise(fx, fy, 8, 1u) + 0.45f * tiledNoise(fx, fy, 4, 2u) +
+                      0.25f * tiledNoise(fx, fy, 2, 3u);
             h = (h - 0.5f) * 2.2f + 0.5f;
             h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
             texels[static_cast<size_t>(y) * kPaperSize + x] = static_cast<uint8_t>(h * 255.0f);
@@ -207,7 +211,7 @@ void LMDrawMixWaterBrush::draw() {
     // The channel saturations tint the paint: above their mean a channel is
     // lifted, below it lowered; equal values leave the colour neutral.
     const float mean = (s.redSaturation + s.greenSaturation + s.blueSaturation) / 3.0f;
-    const float tint = 0.3f;
+    const float tint = 0.12f;
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
 
     glUseProgram(gl.program.name);

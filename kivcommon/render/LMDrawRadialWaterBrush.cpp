@@ -30,16 +30,18 @@ void main() {
 
 // Premultiplied, blended over what the target holds (cleared to 0.5, 0.5,
 // 0, 0): alpha is the water the drop lays down, red and green the outward
-// push of the spreading water around 0.5, blue the pigment it brings. The
-// graph texture is the pigment's profile from the centre (left) to the rim
-// (right) along its middle row; the mask breaks up the outline.
+// push of the spreading water around 0.5, blue around half the water what
+// the water does to the paper: above, the pigment it brings; below, the
+// pigment it lifts. The graph texture is the pigment's profile from the
+// centre (left) to the rim (right) along its middle row; the mask breaks up
+// the outline.
 const char* const kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uGraph;
 uniform sampler2D uMask;
 uniform vec2 uHasTextures;
 uniform float uWater;
-uniform float uLoad;
+uniform float uPigment;
 uniform float uAmplitude;
 varying vec2 vQuad;
 varying vec2 vOffset;
@@ -57,9 +59,9 @@ void main() {
                         uHasTextures.x);
     float body = shape * inside * uAmplitude;
     float water = clamp(body * (1.0 - smoothstep(0.8, 1.0, r)) * uWater, 0.0, 1.0);
-    float pigment = clamp(body * profile * uLoad, 0.0, 1.0);
+    float pigment = clamp(mix(1.0, profile, step(0.0, uPigment)) * uPigment, -1.0, 1.0);
     vec2 push = clamp(vOffset * 0.5, -1.0, 1.0);
-    gl_FragColor = vec4(water * (0.5 + 0.5 * push), pigment * water, water);
+    gl_FragColor = vec4(water * (0.5 + 0.5 * push), water * (0.5 + 0.5 * pigment), water);
 }
 )";
 
@@ -70,6 +72,10 @@ constexpr float kQuadPerSize = 0.5f;
 // Drops narrower than this many target texels are widened (and thinned to
 // keep their amount) so that they do not fall between texel centres.
 constexpr float kMinTexels = 0.75f;
+// Drop sizes, relative to the shorter side, from which the water floods the
+// canvas and at which it fully does.
+constexpr float kFloodStart = 1.6f;
+constexpr float kFloodFull = 3.0f;
 
 void setUniformIfPresent2(int location, float a, float b) {
     if (location >= 0) glUniform2f(location, a, b);
@@ -92,7 +98,7 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
         uOffsetScale = glGetUniformLocation(p, "uOffsetScale");
         uHasTextures = glGetUniformLocation(p, "uHasTextures");
         uWater = glGetUniformLocation(p, "uWater");
-        uLoad = glGetUniformLocation(p, "uLoad");
+        uPigment = glGetUniformLocation(p, "uPigment");
         uAmplitude = glGetUniformLocation(p, "uAmplitude");
     }
     return quad.ensure();
@@ -167,6 +173,11 @@ void LMDrawRadialWaterBrush::draw() {
     float t = (mSettings.timeStep - 0.1f) / 0.7f;
     t = std::min(std::max(t, 0.0f), 1.0f);
     const float load = 1.0f - t * t * (3.0f - 2.0f * t);
+    // Water spread far wider than the canvas floods it and lifts pigment.
+    float f = (std::max(mSettings.sizeX, mSettings.sizeY) / shortSide - kFloodStart) /
+              (kFloodFull - kFloodStart);
+    f = std::min(std::max(f, 0.0f), 1.0f);
+    const float pigment = load - f * f * (3.0f - 2.0f * f);
 
     glUseProgram(gl.program.name);
     setUniformIfPresent2(gl.uCentre, centreX / width * 2.0f - 1.0f,
@@ -176,7 +187,7 @@ void LMDrawRadialWaterBrush::draw() {
                          pixelHalfY * grow / shortSide);
     setUniformIfPresent2(gl.uHasTextures, graph ? 1.0f : 0.0f, mask ? 1.0f : 0.0f);
     if (gl.uWater >= 0) glUniform1f(gl.uWater, water);
-    if (gl.uLoad >= 0) glUniform1f(gl.uLoad, load);
+    if (gl.uPigment >= 0) glUniform1f(gl.uPigment, pigment);
     if (gl.uAmplitude >= 0) glUniform1f(gl.uAmplitude, 1.0f / (grow * grow));
 
     glActiveTexture(GL_TEXTURE1);

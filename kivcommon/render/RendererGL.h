@@ -37,7 +37,7 @@ struct LMDrawRadialWaterBrush::GL {
     int uOffsetScale = -1;
     int uHasTextures = -1;
     int uWater = -1;
-    int uLoad = -1;
+    int uPigment = -1;
     int uAmplitude = -1;
     // One texel of the target in surface pixels, taken from the viewport on
     // the first draw after a size or context change.

@@ -1,0 +1,665 @@
+// The four renderers on a real context, driven the way the frame pipeline
+// drives them, with their pixels read back.
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/LMDrawBGAdvectWaterBrush.h"
+#include "engine/LMDrawBackground.h"
+#include "engine/LMDrawMixWaterBrush.h"
+#include "engine/LMDrawRadialWaterBrush.h"
+#include "engine/LMTextureManager.h"
+#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/ShaderProgram.h"
+#include "platform/LogCapture.h"
+#include "support/HeadlessGL.h"
+#include "tests/tools/PaintPictures.h"
+
+namespace Lumora {
+
+// Reaches the renderers' GL state.
+struct RendererProbe {
+    template <class Renderer>
+    static auto& gl(Renderer& r) {
+        return *r.mGL;
+    }
+};
+
+}  // namespace Lumora
+
+namespace {
+
+using Lumora::RendererProbe;
+using testsupport::countGLObjects;
+using testsupport::GLObjectCount;
+using testsupport::readPixels;
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 200;
+
+// A colour target of the pipeline's kind.
+struct Target {
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+
+    Target(int w, int h) : width(w), height(h) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~Target() {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    }
+    void bind() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+    }
+    void clear(float r, float g, float b, float a) const {
+        bind();
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    std::vector<uint8_t> pixels() const {
+        bind();
+        return readPixels(0, 0, width, height);
+    }
+};
+
+void bindScreen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWidth, kHeight);
+}
+
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
+
+class Renderers : public testsupport::GLTest {
+protected:
+    int surfaceWidth() const override { return kWidth; }
+    int surfaceHeight() const override { return kHeight; }
+
+    void SetUp() override {
+        testsupport::GLTest::SetUp();
+        Lumora::LMTextureManager::ReleaseInstance();
+        start = countGLObjects();
+        Lumora::LMTextureManager* registry = Lumora::LMTextureManager::getInstancePtr();
+        registry->setTexture("bg", picture.rgba.data(), picture.width, picture.height);
+        registry->setTexture("Tube", tube.rgba.data(), tube.width, tube.height);
+        registry->setTexture("Mask1", mask.rgba.data(), mask.width, mask.height);
+    }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        Lumora::LMTextureManager::ReleaseInstance();
+        testsupport::GLTest::TearDown();
+    }
+
+    std::vector<uint8_t> drawBackground() {
+        Lumora::LMDrawBackground background;
+        background.initialize(kWidth, kHeight);
+        background.setTexture("bg");
+        bindScreen();
+        background.draw();
+        return readPixels(0, 0, kWidth, kHeight);
+    }
+
+    paintpictures::Picture picture = paintpictures::background(kWidth, kHeight);
+    paintpictures::Picture tube = paintpictures::tube();
+    paintpictures::Picture mask = paintpictures::mask(0);
+    GLObjectCount start;
+};
+
+// A surface of the pipeline's proportions, the radial target a quarter of
+// it per side so that a drop covers enough texels to measure.
+constexpr float kSurfaceW = 360.0f;
+constexpr float kSurfaceH = 640.0f;
+
+// Water (alpha), push and pigment of one radial target texel.
+struct RadialTexel {
+    float water, pushX, pushY, pigment;
+};
+RadialTexel decode(const std::vector<uint8_t>& pixels, int width, int x, int y) {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f, a = p[3] / 255.0f;
+    return {a, 2.0f * r - 1.0f, 2.0f * g - 1.0f, 2.0f * b - a};
+}
+
+struct Drop {
+    float x, y, size, alpha, timeStep;
+};
+
+void drawDrop(Lumora::LMDrawRadialWaterBrush& brush, const Drop& d) {
+    brush.setPosition(d.x, d.y, 0.0f);
+    brush.setSize(d.size, d.size);
+    brush.setAlpha(d.alpha);
+    brush.setTimeStep(d.timeStep);
+    brush.draw();
+}
+
+Lumora::LMDrawRadialWaterBrush* newRadialBrush() {
+    auto* brush = new Lumora::LMDrawRadialWaterBrush;
+    brush->initialize(kSurfaceW, kSurfaceH);
+    brush->setRectAlign(1);
+    brush->setGraphTexture("Tube");
+    brush->setMaskTexture("Mask1");
+    brush->setRatio(1.0f, kSurfaceW / kSurfaceH);
+    return brush;
+}
+
+TEST_F(Renderers, BackgroundDrawsItsTextureAcrossTheViewport) {
+    EXPECT_LE(largestDifference(drawBackground(), picture.rgba), 1);
+
+    // A name nothing is registered under draws nothing at all.
+    Lumora::LMDrawBackground background;
+    background.initialize(kWidth, kHeight);
+    background.setTexture("nothing");
+    bindScreen();
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    background.draw();
+    EXPECT_EQ(background.drawCount(), 1);
+    const std::vector<uint8_t> green(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    std::vector<uint8_t> expected = green;
+    for (size_t i = 0; i < expected.size(); i += 4) expected[i + 1] = expected[i + 3] = 255;
+    EXPECT_EQ(readPixels(0, 0, kWidth, kHeight), expected);
+}
+
+TEST_F(Renderers, MixWithoutPaintIsTheBackground) {
+    const std::vector<uint8_t> background = drawBackground();
+    Target radial(3, 5), advect(72, 120);
+    radial.clear(0, 0, 0, 0);
+    advect.clear(0, 0, 0, 0);
+    Lumora::LMDrawMixWaterBrush mix;
+    mix.initialize(kWidth, kHeight, 0);
+    mix.setBGTexture("bg", false);
+    mix.setBrightness(1.35f);
+    mix.setSaturation(1.2f);
+    // Primed, empty targets; and no targets at all, as after a lost context.
+    for (GLuint name : {radial.texture, 0u}) {
+        SCOPED_TRACE(name);
+        mix.setAlphaDensityTextureID(name, name == 0 ? 0 : advect.texture);
+        bindScreen();
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mix.draw();
+        EXPECT_LE(largestDifference(readPixels(0, 0, kWidth, kHeight), background), 1);
+    }
+}
+
+TEST_F(Renderers, RadialDropLandsRoundWhereItIsPlaced) {
+    // A quarter of the surface per side: 90 x 160 texels of 4 pixels.
+    Target radial(90, 160);
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    std::vector<Lumora::LMDrawRadialWaterBrush::Settings> drawn;
+    brush->setDrawRecorder(&drawn);
+    radial.bind();
+    drawDrop(*brush, {100.0f, 420.0f, 120.0f, 0.0f, 0.1f});
+    brush->setDrawRecorder(nullptr);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn[0].x, 100.0f);
+    EXPECT_FLOAT_EQ(drawn[0].sizeX, 120.0f);
+
+    const std::vector<uint8_t> pixels = radial.pixels();
+    double sum = 0, sx = 0, sy = 0;
+    int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+    float outwardX = 0.0f;
+    for (int y = 0; y < radial.height; ++y) {
+        for (int x = 0; x < radial.width; ++x) {
+            const RadialTexel t = decode(pixels, radial.width, x, y);
+            if (t.water <= 0.02f) continue;
+            sum += t.water;
+            sx += t.water * (x + 0.5);
+            sy += t.water * (y + 0.5);
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+            if (x == 35 && y == 105) outwardX = t.pushX;
+            EXPECT_GT(t.pigment, 0.0f) << "fresh water brings pigment at " << x << ", " << y;
+        }
+    }
+    ASSERT_GT(sum, 0.0);
+    // The centre in surface pixels, 4 per texel.
+    EXPECT_NEAR(sx / sum * 4.0, 100.0, 4.0);
+    EXPECT_NEAR(sy / sum * 4.0, 420.0, 4.0);
+    // As wide as high on the surface, and about the drop's size across.
+    const int across = (maxX - minX + 1) * 4, high = (maxY - minY + 1) * 4;
+    EXPECT_NEAR(across, high, 8);
+    EXPECT_NEAR(across, 120, 24);
+    // The water pushes outward: right of the centre, to the right.
+    EXPECT_GT(outwardX, 0.02f);
+}
+
+TEST_F(Renderers, RadialDropContributionFollowsItsLife) {
+    Target radial(90, 160);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    struct Case {
+        const char* what;
+        Drop drop;
+        float minWater, maxWater, minPigment, maxPigment;
+    };
+    const Case cases[] = {
+        {"fresh", {180, 320, 100, 0.0f, 0.1f}, 0.5f, 1.0f, 0.3f, 1.0f},
+        {"spread", {180, 320, 250, 0.0f, 1.0f}, 0.5f, 1.0f, -0.02f, 0.02f},
+        {"drying", {180, 320, 250, 0.6f, 1.0f}, 0.2f, 0.5f, -0.02f, 0.02f},
+        // Removed at 1.06: the last drawing leaves nothing.
+        {"dry", {180, 320, 300, 1.035f, 1.0f}, 0.0f, 0.0f, 0.0f, 0.0f},
+        // Wash drops swell far beyond the surface: a flood that lifts.
+        {"flood", {180, 320, 3000, 0.5f, 0.8f}, 0.3f, 0.6f, -0.6f, -0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        drawDrop(*brush, c.drop);
+        const std::vector<uint8_t> pixels = radial.pixels();
+        // The texel at the drop's centre.
+        const RadialTexel t = decode(pixels, radial.width, 45, 80);
+        EXPECT_GE(t.water, c.minWater - 0.01f);
+        EXPECT_LE(t.water, c.maxWater + 0.01f);
+        EXPECT_GE(t.pigment, c.minPigment - 0.01f);
+        EXPECT_LE(t.pigment, c.maxPigment + 0.01f);
+        if (c.maxWater == 0.0f) {
+            std::vector<uint8_t> cleared(pixels.size());
+            for (size_t i = 0; i < cleared.size(); i += 4) cleared[i] = cleared[i + 1] = 128;
+            EXPECT_LE(largestDifference(pixels, cleared), 1);
+        }
+    }
+}
+
+TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
+    // The pipeline's 2.5 % target: texels of 40 surface pixels.
+    Target radial(9, 16);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    for (float x : {60.0f, 80.0f, 97.0f}) {
+        SCOPED_TRACE(x);
+        radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        drawDrop(*brush, {x, 300.0f, 24.0f, 0.0f, 0.1f});
+        const std::vector<uint8_t> pixels = radial.pixels();
+        float water = 0.0f;
+        for (int y = 0; y < radial.height; ++y)
+            for (int tx = 0; tx < radial.width; ++tx) water += decode(pixels, radial.width, tx, y).water;
+        EXPECT_GT(water, 0.05f);
+        EXPECT_LT(water, 1.0f) << "its amount, not more";
+    }
+}
+
+// The advect target with a painting in it, premultiplied.
+void fillPainting(const Target& target) {
+    std::vector<uint8_t> texels(static_cast<size_t>(target.width) * target.height * 4);
+    for (int y = 0; y < target.height; ++y) {
+        for (int x = 0; x < target.width; ++x) {
+            uint8_t* p = &texels[(static_cast<size_t>(y) * target.width + x) * 4];
+            const uint8_t a = static_cast<uint8_t>((x * 7 + y * 13) % 200 + 40);
+            p[0] = static_cast<uint8_t>(a * ((x * 3) % 5) / 4);
+            p[1] = static_cast<uint8_t>(a * ((y * 5) % 7) / 6);
+            p[2] = static_cast<uint8_t>(a / 2);
+            p[3] = a;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// A flow texture of one vector everywhere, encoded as the component does.
+GLuint uniformFlow(float vx, float vy) {
+    const uint8_t texel[3] = {static_cast<uint8_t>((vx + 0.5f) * 255.0f),
+                              static_cast<uint8_t>((vy + 0.5f) * 255.0f), 0};
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), texel, texel + 3);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+struct AdvectRig {
+    Target radial{9, 16};
+    Target advect{216, 384};
+    // About the strongest flow a smooth noise picture gives.
+    GLuint flow = uniformFlow(0.03f, -0.02f);
+    Lumora::LMDrawBGAdvectWaterBrush brush;
+
+    AdvectRig() {
+        brush.initialize(kSurfaceW * 0.6f, kSurfaceH * 0.6f, 0);
+        brush.setBGTexture("bg", false);
+        brush.setNoiseVectorScalar(3.4f);
+        brush.setRadialVectorScalar(3.6f);
+    }
+    ~AdvectRig() { glDeleteTextures(1, &flow); }
+    void advectOnce() {
+        advect.bind();
+        brush.setVelocityRadialTextureID(flow, radial.texture);
+        brush.setFBOID(advect.texture);
+        brush.draw();
+    }
+};
+
+TEST_F(Renderers, AdvectKeepsDryPaperTexelForTexel) {
+    AdvectRig rig;
+    fillPainting(rig.advect);
+    const std::vector<uint8_t> before = rig.advect.pixels();
+    // No drops: the radial target as the pipeline clears it, and as priming
+    // clears it.
+    for (float neutral : {0.5f, 0.0f}) {
+        rig.radial.clear(neutral, neutral, 0.0f, 0.0f);
+        for (int i = 0; i < 3; ++i) rig.advectOnce();
+        EXPECT_EQ(rig.advect.pixels(), before) << "neutral " << neutral;
+    }
+}
+
+TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
+    AdvectRig rig;
+    rig.advect.clear(0, 0, 0, 0);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    for (int frame = 0; frame < 6; ++frame) {
+        rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        drawDrop(*brush, {120.0f, 400.0f, 140.0f, 0.0f, 0.1f});
+        rig.advectOnce();
+    }
+    const std::vector<uint8_t> pixels = rig.advect.pixels();
+    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * rig.advect.width + x) * 4]; };
+    // The drop's centre in advect texels: 0.6 of the surface position.
+    const uint8_t* centre = at(72, 240);
+    EXPECT_GT(centre[3], 60) << "pigment laid where the drop is";
+    // Of the background's colour there, premultiplied.
+    const uint8_t* bg = picture.at(static_cast<int>(120.0f * kWidth / kSurfaceW),
+                                   static_cast<int>(400.0f * kHeight / kSurfaceH));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], bg[c] * centre[3] / 255, 40) << c;
+    // Far away the paper stays clean.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < rig.advect.width; ++x) ASSERT_EQ(at(x, y)[3], 0) << x << ", " << y;
+}
+
+TEST_F(Renderers, AdvectWithoutTargetOrDropsPictureDrawsNothing) {
+    AdvectRig rig;
+    fillPainting(rig.advect);
+    const std::vector<uint8_t> before = rig.advect.pixels();
+    rig.radial.clear(0.5f, 0.5f, 0.0f, 1.0f);
+    for (int which = 0; which < 2; ++which) {
+        rig.advect.bind();
+        rig.brush.setVelocityRadialTextureID(rig.flow, which == 0 ? 0u : rig.radial.texture);
+        rig.brush.setFBOID(which == 0 ? rig.advect.texture : 0u);
+        rig.brush.draw();
+        EXPECT_EQ(rig.advect.pixels(), before) << which;
+    }
+    EXPECT_EQ(rig.brush.drawCount(), 2);
+}
+
+TEST_F(Renderers, ResizeSurfaceTakesTheNewSize) {
+    // The radial brush maps surface pixels through its size: after a resize
+    // to half the size, the same position lands twice as far in.
+    Target radial(90, 160);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    brush->resizeSurface(kSurfaceW / 2.0f, kSurfaceH / 2.0f);
+    EXPECT_FLOAT_EQ(brush->width(), kSurfaceW / 2.0f);
+    EXPECT_FLOAT_EQ(brush->height(), kSurfaceH / 2.0f);
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    drawDrop(*brush, {45.0f, 80.0f, 30.0f, 0.0f, 0.1f});
+    const std::vector<uint8_t> pixels = radial.pixels();
+    EXPECT_GT(decode(pixels, radial.width, 22, 40).water, 0.3f);
+    EXPECT_EQ(decode(pixels, radial.width, 11, 20).water, 0.0f);
+
+    // The advect brush gets the full surface after a rebuild and draws into
+    // a target of another size: its copy follows the viewport.
+    AdvectRig rig;
+    fillPainting(rig.advect);
+    rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    rig.advectOnce();
+    Target larger(300, 533);
+    fillPainting(larger);
+    const std::vector<uint8_t> before = larger.pixels();
+    rig.brush.resizeSurface(kSurfaceW, kSurfaceH);
+    EXPECT_FLOAT_EQ(rig.brush.width(), kSurfaceW);
+    larger.bind();
+    rig.brush.setFBOID(larger.texture);
+    rig.brush.draw();
+    EXPECT_EQ(larger.pixels(), before);
+    EXPECT_EQ(RendererProbe::gl(rig.brush).previous.width, 300);
+    EXPECT_EQ(RendererProbe::gl(rig.brush).previous.height, 533);
+
+    Lumora::LMDrawMixWaterBrush mix;
+    mix.initialize(10, 10, 0);
+    mix.resizeSurface(kWidth, kHeight);
+    Lumora::LMDrawBackground background;
+    background.initialize(10, 10);
+    background.resizeSurface(kWidth, kHeight);
+    EXPECT_FLOAT_EQ(mix.width(), kWidth);
+    EXPECT_FLOAT_EQ(background.height(), kHeight);
+}
+
+TEST(ShaderProgram, BuildFailuresAreLoggedWithStageAndInfoLogAndLeaveNothing) {
+    testsupport::HeadlessGL gl;
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    const char* const vertex =
+        "attribute vec2 aPosition; varying vec2 vUv;"
+        "void main() { vUv = aPosition; gl_Position = vec4(aPosition, 0.0, 1.0); }";
+    const char* const fragment =
+        "precision mediump float; varying vec2 vUv;"
+        "void main() { gl_FragColor = vec4(vUv, 0.0, 1.0); }";
+    const char* const attributes[] = {"aPosition"};
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"void main() { gl_Position = oops; }", fragment,
+         "E/kiv.zo: Probe: vertex shader failed to compile: "},
+        {vertex, "precision mediump float; void main() { gl_FragColor = 1; }",
+         "E/kiv.zo: Probe: fragment shader failed to compile: "},
+        // Compiles, but reads a varying the vertex stage never writes.
+        {vertex,
+         "precision mediump float; varying vec3 vMissing;"
+         "void main() { gl_FragColor = vec4(vMissing, 1.0); }",
+         "E/kiv.zo: Probe: program failed to link: "},
+    };
+    const GLObjectCount start = countGLObjects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        platform::LogCapture log;
+        EXPECT_EQ(Lumora::render::buildProgram("Probe", c.vertex, c.fragment, attributes, 1), 0u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0];
+        ASSERT_EQ(line.compare(0, std::string(c.expected).size(), c.expected), 0) << line;
+        EXPECT_GT(line.size(), std::string(c.expected).size()) << "the info log follows";
+        EXPECT_EQ(countGLObjects(), start);
+    }
+    platform::LogCapture log;
+    const unsigned program = Lumora::render::buildProgram("Probe", vertex, fragment, attributes, 1);
+    EXPECT_NE(program, 0u);
+    EXPECT_TRUE(log.lines().empty());
+    // The shader objects go once linked; only the program stays.
+    EXPECT_EQ(countGLObjects().shaders, start.shaders);
+    glDeleteProgram(program);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every renderer, set up as the pipeline sets it up, with something to draw.
+struct AllRenderers {
+    Target radial{9, 16};
+    Target advect{72, 120};
+    Lumora::LMDrawBackground background;
+    Lumora::LMDrawRadialWaterBrush radialBrush;
+    Lumora::LMDrawBGAdvectWaterBrush advectBrush;
+    Lumora::LMDrawMixWaterBrush mix;
+
+    AllRenderers() {
+        background.initialize(kWidth, kHeight);
+        background.setTexture("bg");
+        radialBrush.initialize(kWidth, kHeight);
+        radialBrush.setRectAlign(1);
+        radialBrush.setGraphTexture("Tube");
+        radialBrush.setMaskTexture("Mask1");
+        advectBrush.initialize(kWidth * 0.6f, kHeight * 0.6f, 0);
+        advectBrush.setBGTexture("bg", false);
+        advectBrush.setRadialVectorScalar(3.6f);
+        mix.initialize(kWidth, kHeight, 0);
+        mix.setBGTexture("bg", false);
+        radial.clear(0, 0, 0, 0);
+        advect.clear(0, 0, 0, 0);
+    }
+    // One frame with a drop; the screen is left bound.
+    void frame() {
+        radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        drawDrop(radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
+        advect.bind();
+        advectBrush.setVelocityRadialTextureID(0, radial.texture);
+        advectBrush.setFBOID(advect.texture);
+        advectBrush.draw();
+        bindScreen();
+        background.draw();
+        mix.setAlphaDensityTextureID(radial.texture, advect.texture);
+        mix.draw();
+    }
+    void contextChanged() {
+        background.contextChanged();
+        radialBrush.contextChanged();
+        advectBrush.contextChanged();
+        mix.contextChanged();
+    }
+};
+
+TEST_F(Renderers, ObjectsAreMadeOncePerContextAndDeletedWithTheRenderers) {
+    {
+        AllRenderers all;
+        all.frame();
+        const GLObjectCount made = countGLObjects();
+        EXPECT_EQ(made.programs, start.programs + 4);
+        EXPECT_EQ(made.buffers, start.buffers + 4);
+        EXPECT_EQ(made.shaders, start.shaders);
+        for (int i = 0; i < 5; ++i) all.frame();
+        EXPECT_EQ(countGLObjects(), made);
+    }
+    // The renderers' own objects are gone; what remains are the two
+    // targets' (deleted just now too) and the registry's uploads.
+    Lumora::LMTextureManager::ReleaseInstance();
+    EXPECT_EQ(countGLObjects(), start);
+}
+
+TEST_F(Renderers, ContextChangedForgetsWithoutDeletingAndRebuildsOnNextUse) {
+    AllRenderers all;
+    all.frame();
+    const std::vector<uint8_t> first = readPixels(0, 0, kWidth, kHeight);
+    const GLObjectCount made = countGLObjects();
+
+    all.contextChanged();
+    EXPECT_EQ(countGLObjects(), made) << "nothing deleted";
+    EXPECT_EQ(RendererProbe::gl(all.mix).program.name, 0u);
+    EXPECT_EQ(RendererProbe::gl(all.advectBrush).previous.name, 0u);
+    EXPECT_EQ(RendererProbe::gl(all.radialBrush).quad.name, 0u);
+    EXPECT_EQ(RendererProbe::gl(all.background).program.name, 0u);
+
+    // Here the context lives on, so the forgotten objects stay and the
+    // rebuilt ones come on top: four programs, four buffers, the scratch
+    // copy and the paper.
+    all.advect.clear(0, 0, 0, 0);
+    all.frame();
+    const GLObjectCount rebuilt = countGLObjects();
+    EXPECT_EQ(rebuilt.programs, made.programs + 4);
+    EXPECT_EQ(rebuilt.buffers, made.buffers + 4);
+    EXPECT_EQ(rebuilt.textures, made.textures + 2);
+    EXPECT_LE(largestDifference(readPixels(0, 0, kWidth, kHeight), first), 1);
+}
+
+TEST_F(Renderers, BrokenShaderIsReportedOnceAndItsRendererDrawsNothing) {
+    const char* const broken = "precision mediump float; void main() { gl_FragColor = nope; }";
+    struct Case {
+        const char* label;
+        std::function<void(AllRenderers&)> breakIt;
+        std::function<void(AllRenderers&)> draw;
+        std::function<std::vector<uint8_t>(AllRenderers&)> look;
+    };
+    auto screen = [](AllRenderers&) {
+        bindScreen();
+        return readPixels(0, 0, kWidth, kHeight);
+    };
+    const Case cases[] = {
+        {"LMDrawBackground",
+         [&](AllRenderers& a) { RendererProbe::gl(a.background).fragmentSource = broken; },
+         [](AllRenderers& a) { bindScreen(); a.background.draw(); }, screen},
+        {"LMDrawMixWaterBrush",
+         [&](AllRenderers& a) { RendererProbe::gl(a.mix).fragmentSource = broken; },
+         [](AllRenderers& a) {
+             bindScreen();
+             a.mix.setAlphaDensityTextureID(a.radial.texture, a.advect.texture);
+             a.mix.draw();
+         },
+         screen},
+        {"LMDrawRadialWaterBrush",
+         [&](AllRenderers& a) { RendererProbe::gl(a.radialBrush).fragmentSource = broken; },
+         [](AllRenderers& a) {
+             a.radial.bind();
+             drawDrop(a.radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
+         },
+         [](AllRenderers& a) { return a.radial.pixels(); }},
+        {"LMDrawBGAdvectWaterBrush",
+         [&](AllRenderers& a) { RendererProbe::gl(a.advectBrush).fragmentSource = broken; },
+         [](AllRenderers& a) {
+             a.advect.bind();
+             a.advectBrush.setVelocityRadialTextureID(0, a.radial.texture);
+             a.advectBrush.setFBOID(a.advect.texture);
+             a.advectBrush.draw();
+         },
+         [](AllRenderers& a) { return a.advect.pixels(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AllRenderers all;
+        // A shader already built stays until the context changes.
+        all.contextChanged();
+        c.breakIt(all);
+        bindScreen();
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        all.radial.clear(0.5f, 0.5f, 0.0f, 1.0f);
+        fillPainting(all.advect);
+        const std::vector<uint8_t> before = c.look(all);
+
+        platform::LogCapture log;
+        c.draw(all);
+        c.draw(all);
+        EXPECT_EQ(c.look(all), before);
+        ASSERT_EQ(log.lines().size(), 1u) << "logged once, not every frame";
+        const std::string expected = std::string("E/kiv.zo: ") + c.label +
+                                     ": fragment shader failed to compile: ";
+        EXPECT_EQ(log.lines()[0].compare(0, expected.size(), expected), 0) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("nope"), std::string::npos) << "the info log names it";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+}  // namespace
