@@ -110,6 +110,20 @@ void paintTable(std::ostream& out, const CollectingReporter& r) {
         else out << (allocations == 0.0 ? "0 allocations" : "**allocates**");
         out << " |\n";
     }
+    // Linear growth: the time per drop stays the same from the smallest
+    // count to the largest.
+    double least = 0.0, most = 0.0;
+    for (int drops : kPaintDrops) {
+        const Row* row = r.find(paintName(drops));
+        if (!row || row->error) continue;
+        const double perDrop = row->meanNs / drops;
+        if (least == 0.0 || perDrop < least) least = perDrop;
+        if (perDrop > most) most = perDrop;
+    }
+    if (least > 0.0) {
+        out << "\nPer drop, from " << kPaintDrops[0] << " to " << kPaintDrops[3] << " drops: " << fixed(least, 2)
+            << " to " << fixed(most, 2) << " ns, the largest " << times(most / least) << " the smallest.\n";
+    }
     out << "\n";
 }
 
@@ -137,6 +151,23 @@ void flowTable(std::ostream& out, const CollectingReporter& r) {
         else
             out << (upload ? upload->message : kMissing) << " | | ";
         out << verdict(ratio <= 2.0) << " |\n";
+    }
+    out << "\nThe build's steps one by one, each as a multiple of the sum pass timed with it: the\n"
+           "zero-filled brightness, flow and byte arrays the build starts from (fresh memory, as at\n"
+           "set-up), then brightness, flow and encoding.\n\n"
+           "| noise picture | sum pass (ms) | zero-filled arrays | brightness | flow | encoding |\n"
+           "|---|---:|---:|---:|---:|---:|\n";
+    for (int size : kNoiseSizes) {
+        const Row* row = r.find(flowName("steps", size));
+        out << "| " << size << " × " << size << " | ";
+        if (!row || row->error) {
+            out << (row ? row->message : kMissing) << " | | | | |\n";
+            continue;
+        }
+        const double sum = row->counter("sum_ms");
+        out << fixed(sum, 3) << " | " << times(row->counter("zero_ms") / sum) << " | "
+            << times(row->counter("brightness_ms") / sum) << " | " << times(row->counter("flow_ms") / sum)
+            << " | " << times(row->counter("encode_ms") / sum) << " |\n";
     }
     out << "\n";
 }

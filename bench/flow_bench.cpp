@@ -80,6 +80,45 @@ void cpuBuild(benchmark::State& state, int size) {
     });
 }
 
+// The build's steps one by one, each against the same sum pass: the
+// zero-filled arrays it starts from, brightness, flow and encoding.
+void buildSteps(benchmark::State& state, int size) {
+    const Picture& picture = noise(size);
+    const int resX = FlowField::gridResolution(picture.width);
+    const int resY = FlowField::gridResolution(picture.height);
+    const size_t count = static_cast<size_t>(resX) * static_cast<size_t>(resY);
+    std::vector<double> sums, zeros, brightnesses, flows, encodes;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(sumBytes(picture));
+        const Clock::time_point t1 = Clock::now();
+        std::vector<float> brightness(count, 0.0f);
+        std::vector<Vec2f> flow(count, Vec2f());
+        std::vector<uint8_t> rgb(3 * count, 0);
+        const Clock::time_point t2 = Clock::now();
+        FlowField::computeBrightness(picture.rgba.data(), picture.width, picture.height, 4, resX,
+                                     brightness.data());
+        const Clock::time_point t3 = Clock::now();
+        FlowField::computeFlow(brightness.data(), resX, picture.width, picture.height, kSurfaceWidth,
+                               kSurfaceHeight, flow.data());
+        const Clock::time_point t4 = Clock::now();
+        FlowField::encode(flow.data(), count, rgb.data());
+        const Clock::time_point t5 = Clock::now();
+        benchmark::DoNotOptimize(rgb.data());
+        sums.push_back(seconds(t0, t1));
+        zeros.push_back(seconds(t1, t2));
+        brightnesses.push_back(seconds(t2, t3));
+        flows.push_back(seconds(t3, t4));
+        encodes.push_back(seconds(t4, t5));
+        state.SetIterationTime(seconds(t1, t5));
+    }
+    state.counters["sum_ms"] = median(sums) * 1e3;
+    state.counters["zero_ms"] = median(zeros) * 1e3;
+    state.counters["brightness_ms"] = median(brightnesses) * 1e3;
+    state.counters["flow_ms"] = median(flows) * 1e3;
+    state.counters["encode_ms"] = median(encodes) * 1e3;
+}
+
 void upload(benchmark::State& state, int size) {
     BenchGL gl(16, 16);
     if (!gl.ok()) {
@@ -114,6 +153,9 @@ void upload(benchmark::State& state, int size) {
 void registerFlowBenchmarks() {
     for (int size : kNoiseSizes) {
         benchmark::RegisterBenchmark(flowName("build", size).c_str(), cpuBuild, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(flowName("steps", size).c_str(), buildSteps, size)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(flowName("upload", size).c_str(), upload, size)

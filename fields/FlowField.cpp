@@ -11,15 +11,37 @@ bool pictureSizeUsable(int width, int height) {
     return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
+namespace {
+
+// One row; with the pixel size known at compile time the loop vectorises,
+// which halves the cost for the registry's four-byte pixels.
+template <int kBytesPerPixel>
+void brightnessRow(const uint8_t* p, int width, float* row) {
+    for (int i = 0; i < width; ++i, p += kBytesPerPixel) {
+        const int sum = p[0] + p[1] + p[2];
+        row[i] = static_cast<float>(sum) * kBrightnessScale;
+    }
+}
+
+void brightnessRow(const uint8_t* p, int width, int bytesPerPixel, float* row) {
+    for (int i = 0; i < width; ++i, p += bytesPerPixel) {
+        const int sum = p[0] + p[1] + p[2];
+        row[i] = static_cast<float>(sum) * kBrightnessScale;
+    }
+}
+
+}  // namespace
+
 void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel,
                        int resX, float* brightness) {
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
     for (int j = 0; j < height; ++j) {
         const uint8_t* p = pixels + static_cast<size_t>(height - 1 - j) * stride;
         float* row = brightness + static_cast<size_t>(j) * static_cast<size_t>(resX);
-        for (int i = 0; i < width; ++i, p += bytesPerPixel) {
-            const int sum = p[0] + p[1] + p[2];
-            row[i] = static_cast<float>(sum) * kBrightnessScale;
+        if (bytesPerPixel == 4) {
+            brightnessRow<4>(p, width, row);
+        } else {
+            brightnessRow(p, width, bytesPerPixel, row);
         }
     }
 }

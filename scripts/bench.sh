@@ -3,7 +3,7 @@
 # table with the date and a description of the machine and writes it to
 # bench/RESULTS.md. The raw results go to BUILD/bench-results.json.
 #   scripts/bench.sh [BUILD]      BUILD defaults to build-bench
-# Takes about four minutes.
+# Takes two to three minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,7 +33,8 @@ results=bench/RESULTS.md
 {
   echo "## Benchmarks"
   echo
-  echo "\`scripts/bench.sh\` on $started: $(nproc) CPUs ($cpu), GL renderer $renderer;"
+  echo "\`scripts/bench.sh\` (builds in Release, runs the suite, writes this table to"
+  echo "\`bench/RESULTS.md\`) on $started: $(nproc) CPUs ($cpu), GL renderer $renderer;"
   echo "load average $load at the start. Times are this machine's; each figure that matters is a"
   echo "ratio to a reference measured in the same run, since these machines are shared and noisy."
   echo

@@ -71,7 +71,7 @@ void main() {
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = clamp(mix(vec3(grey), colour, uSaturation) * uChannelGain, 0.0, 1.0);
 
-    float density = 1.0 + 0.9 * (pigment - 0.3) + 0.5 * (turbulence - 0.5) +
+    float density = 1.0 + 0.9 * (max(pigment, around) - 0.3) + 0.5 * (turbulence - 0.5) +
                     0.3 * (0.5 - grain) + 3.0 * rim + 0.35 * wet;
     density = clamp(density, 0.0, 2.5);
     vec3 layer = colour - (colour - colour * colour) * (density - 1.0);

@@ -30,8 +30,8 @@ void main() {
 
 // Premultiplied, blended over what the target holds (cleared to 0.5, 0.5,
 // 0, 0): alpha is the water the drop lays down, red and green the outward
-// push of the spreading water around 0.5, blue around half the water what
-// the water does to the paper: above, the pigment it brings; below, the
+// push of the spreading water around 0.5, blue what the water does to the
+// paper around half the water: above it the pigment it brings, below it the
 // pigment it lifts. The graph texture is the pigment's profile from the
 // centre (left) to the rim (right) along its middle row; the mask breaks up
 // the outline.
