@@ -38,7 +38,8 @@ void frameTable(std::ostream& out, const CollectingReporter& r) {
            "pbuffer), the component driven directly, the drops kept alive by a steady touch gesture\n"
            "that replaces each drop that dries. Reference: one full-screen pass into the default\n"
            "framebuffer sampling three textures (surface-size background, 60 % and 2.5 % per side\n"
-           "targets), timed alternately with the frame in the same context. Medians of 60 frames.\n\n"
+           "targets), timed just before each frame in the same context. Medians of 90 frames; the\n"
+           "ratio is the median of each frame's time over its reference's.\n\n"
            "| surface | live drops | frame (ms) | reference (ms) | ratio | goal (100 drops ≤ 1.5×) |\n"
            "|---|---:|---:|---:|---:|---|\n";
     for (const Surface& s : kFrameSurfaces) {
@@ -62,7 +63,7 @@ void passTable(std::ostream& out, const CollectingReporter& r) {
            "The same steady frames with each pass ended by its own pixel read: the update with the\n"
            "gesture's touches, the drop pass (radial target cleared, one brush draw per drop), the\n"
            "advect pass (one more, the same as the frame's), the composite, and on its own a copy of\n"
-           "the advect target of the kind the advect brush makes before it draws. Medians of 60.\n\n"
+           "the advect target of the kind the advect brush makes before it draws. Medians of 90.\n\n"
            "| surface | live drops | update (ms) | drop pass (ms) | advect pass (ms) | target copy (ms) | "
            "composite (ms) | reference (ms) | composite ÷ reference | advect ÷ reference |\n"
            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";

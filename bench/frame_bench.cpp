@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // Frames before timing: enough for every drop of the first generation to
 // dry and be replaced, so that the ages are those of the steady state.
 constexpr int kWarmUpFrames = 120;
-constexpr int kTimedFrames = 60;
+constexpr int kTimedFrames = 90;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -77,9 +77,10 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         return;
     }
 
-    std::vector<double> frameTimes, referenceTimes;
+    std::vector<double> frameTimes, referenceTimes, ratios;
     frameTimes.reserve(kTimedFrames);
     referenceTimes.reserve(kTimedFrames);
+    ratios.reserve(kTimedFrames);
     double drawn = 0.0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -94,15 +95,20 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         const Clock::time_point t2 = Clock::now();
         referenceTimes.push_back(seconds(t0, t1));
         frameTimes.push_back(seconds(t1, t2));
+        ratios.push_back(seconds(t1, t2) / seconds(t0, t1));
         state.SetIterationTime(seconds(t1, t2));
     }
     const double frameMs = median(frameTimes) * 1e3;
     const double referenceMs = median(referenceTimes) * 1e3;
     state.counters["frame_ms"] = frameMs;
     state.counters["ref_ms"] = referenceMs;
-    state.counters["ratio"] = referenceMs > 0.0 ? frameMs / referenceMs : 0.0;
+    // Each frame against the reference just before it, so that a burst of
+    // load on the machine moves both.
+    state.counters["ratio"] = median(ratios);
     state.counters["drops"] = drawn / static_cast<double>(state.iterations());
     scene.reset();
+    if (drawn != static_cast<double>(drops) * static_cast<double>(state.iterations()))
+        state.SkipWithError("the gesture did not keep the number of drops steady");
 }
 
 // The same frame split into its passes, each ended by a pixel read: the
