@@ -9,33 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/HeadlessEGL.h"
+
 namespace testsupport {
 
-// A real GLES 2 context on Mesa's surfaceless EGL platform with a pbuffer
-// surface, current on the calling thread while the object lives.
-class HeadlessGL {
-public:
-    HeadlessGL(int width = 64, int height = 64);
-    ~HeadlessGL();
-    HeadlessGL(const HeadlessGL&) = delete;
-    HeadlessGL& operator=(const HeadlessGL&) = delete;
-
-    bool ok() const { return mContext != EGL_NO_CONTEXT; }
-    const std::string& error() const { return mError; }
-    EGLContext context() const { return mContext; }
-    EGLDisplay display() const { return mDisplay; }
-    int width() const { return mWidth; }
-    int height() const { return mHeight; }
-    void makeCurrent();
-
-private:
-    EGLDisplay mDisplay = EGL_NO_DISPLAY;
-    EGLSurface mSurface = EGL_NO_SURFACE;
-    EGLContext mContext = EGL_NO_CONTEXT;
-    int mWidth;
-    int mHeight;
-    std::string mError;
-};
+using HeadlessGL = platform::HeadlessEGL;
 
 // RGBA bytes of the bound framebuffer, bottom row first.
 std::vector<uint8_t> readPixels(int x, int y, int width, int height);
