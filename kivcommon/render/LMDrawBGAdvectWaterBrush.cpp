@@ -55,7 +55,9 @@ const float kThinning = 0.3;
 const float kDeposit = 0.8;
 const float kLift = 0.08;
 const float kColourTake = 0.4;
-const float kStep = 0.09;
+// How far the three neighbours lie, as a share of the shorter side: a
+// fresh drop's paint then starts as small as it should.
+const float kReach = 0.06;
 
 vec2 push(vec4 radial) {
     return (radial.rg - 0.5) * (2.0 * step(0.002, radial.a));
@@ -63,17 +65,16 @@ vec2 push(vec4 radial) {
 
 void main() {
     vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
-    // The drops' picture is coarse: it is smoothed over its neighbours, and
-    // its outline broken up along the noise.
+    // The drops' picture is coarse: it is smoothed over three neighbours at
+    // 120 degrees (which also give how fast the water spreads, from the
+    // pushes they see), and its outline broken up along the noise.
     vec2 wetUv = vUv + flow * kWobble * uShortSide;
-    vec2 dx = vec2(kStep * uShortSide.x, 0.0);
-    vec2 dy = vec2(0.0, kStep * uShortSide.y);
-    vec4 centre = texture2D(uRadial, wetUv);
-    vec4 east = texture2D(uRadial, wetUv + dx);
-    vec4 west = texture2D(uRadial, wetUv - dx);
-    vec4 north = texture2D(uRadial, wetUv + dy);
-    vec4 south = texture2D(uRadial, wetUv - dy);
-    vec4 radial = (2.0 * centre + east + west + north + south) / 6.0;
+    vec2 up = vec2(0.0, kReach) * uShortSide;
+    vec2 right = vec2(0.866 * kReach, -0.5 * kReach) * uShortSide;
+    vec4 a = texture2D(uRadial, wetUv + up);
+    vec4 b = texture2D(uRadial, wetUv + right);
+    vec4 c = texture2D(uRadial, wetUv + vec2(-right.x, right.y));
+    vec4 radial = (a + b + c) * (1.0 / 3.0);
     float wet = radial.a;
     float spread = uRadialScalar * kSpreadRate;
 
@@ -81,8 +82,8 @@ void main() {
                   + flow * (uNoiseScalar * kFlowSpeed * wet);
     vec4 paint = texture2D(uPrevious, vUv - velocity);
 
-    float divergence = (push(east).x - push(west).x + push(north).y - push(south).y) *
-                       spread / kStep;
+    float divergence = (push(a).y + dot(push(b), vec2(0.866, -0.5)) +
+                        dot(push(c), vec2(-0.866, -0.5))) * (spread * 4.0 / (3.0 * kReach));
     paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
 
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;

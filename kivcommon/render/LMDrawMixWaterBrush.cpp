@@ -2,10 +2,8 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/PaperTexture.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -16,11 +14,14 @@ namespace {
 const char* const kVertexShader = R"(
 attribute vec2 aPosition;
 uniform float uFlipBackground;
+uniform vec2 uPaperScale;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
+varying vec2 vPaperUv;
 void main() {
     vUv = aPosition * 0.5 + 0.5;
     vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
+    vPaperUv = vUv * uPaperScale;
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -31,129 +32,90 @@ void main() {
 // Where the paint has dried, pigment gathers just inside the edges of a
 // blot, and everywhere it settles into the hollows of the paper's grain.
 // Wet paint is a little darker.
+// Every texture read is a large part of this pass's cost on a software
+// rasteriser. One paper texel holds the grain, the wash's slow variations
+// and the axis of the paper's fibres; the edge is found by the two
+// neighbours along that axis, which turns slowly so that every edge meets
+// it somewhere. The brightness curve is a fit of the power, made per draw.
 const char* const kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform sampler2D uBackground;
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
 uniform sampler2D uPaper;
 uniform vec2 uPixel;
-uniform vec2 uPaperScale;
-uniform vec3 uChannelGain;
-uniform float uSaturation;
-uniform float uBrightness;
+uniform vec3 uColourGain;
+uniform vec3 uGreyGain;
+uniform vec3 uCurve;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
-
-float amount(vec2 uv) {
-    return texture2D(uDensity, uv).a;
-}
+varying vec2 vPaperUv;
 
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
-    float grain = texture2D(uPaper, vUv * uPaperScale).r;
-    // Broad, slow variations of the wash, as the water left them.
-    float turbulence = texture2D(uPaper, vUv * uPaperScale * 0.125 + 0.37).r;
-    // The paper's tooth roughens the outlines by a pixel or two.
-    vec2 uv = vUv + (grain - 0.5) * 3.0 * uPixel;
-    vec4 paint = texture2D(uDensity, uv) * uHasLayers.x;
+    vec4 paper = texture2D(uPaper, vPaperUv);
+    float grain = paper.r;
+    float turbulence = paper.g;
+    vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    vec2 e = uPixel * 10.0;
-    float around = 0.25 * (amount(uv + vec2(e.x, 0.0)) + amount(uv - vec2(e.x, 0.0)) +
-                           amount(uv + vec2(0.0, e.y)) + amount(uv - vec2(0.0, e.y)));
-    float rim = max(pigment - around, 0.0) * uHasLayers.x * (1.0 - 0.7 * wet);
+    // Ten pixels either way along the fibres.
+    vec2 e = (paper.ba - 0.5) * (20.0 * uPixel);
+    float around = (texture2D(uDensity, vUv + e).a + texture2D(uDensity, vUv - e).a) *
+                   (uHasLayers.x / 2.0);
+    float rim = max(pigment - around, 0.0) * (1.0 - 0.7 * wet);
 
-    vec3 colour = clamp(paint.rgb / max(pigment, 1.0 / 255.0), 0.0, 1.0);
-    colour = pow(colour, vec3(1.0 / uBrightness));
+    vec3 colour = min(paint.rgb * (1.0 / max(pigment, 1.0 / 255.0)), 1.0);
+    colour = colour * (uCurve.x + uCurve.z * colour) + sqrt(colour) * uCurve.y;
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = clamp(mix(vec3(grey), colour, uSaturation) * uChannelGain, 0.0, 1.0);
+    colour = clamp(colour * uColourGain + grey * uGreyGain, 0.0, 1.0);
 
-    float density = 1.0 + 0.9 * (max(pigment, around) - 0.3) + 0.5 * (turbulence - 0.5) +
-                    0.3 * (0.5 - grain) + 3.0 * rim + 0.35 * wet;
+    float density = 0.63 + 0.9 * max(pigment, around) + 0.5 * turbulence - 0.3 * grain +
+                    3.0 * rim + 0.35 * wet;
     density = clamp(density, 0.0, 2.5);
     vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
 
-    float cover = smoothstep(0.05, 0.14, pigment);
+    // The paper's tooth roughens the outlines: a thin wash stays on the
+    // ridges' sides and misses their tops.
+    float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
     gl_FragColor = vec4(mix(background, clamp(layer, 0.0, 1.0), cover), 1.0);
 }
 )";
 
 const char* const kAttributes[] = {"aPosition"};
 
-constexpr int kPaperSize = 256;
 // Screen pixels per paper texel.
 constexpr float kPaperTexel = 1.5f;
 
-uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-
-float lattice(int x, int y, int period, uint32_t seed) {
-    const uint32_t px = static_cast<uint32_t>(((x % period) + period) % period);
-    const uint32_t py = static_cast<uint32_t>(((y % period) + period) % period);
-    return static_cast<float>(hash(px, py, seed) & 0xffffu) / 65535.0f;
-}
-
-// Value noise that tiles over kPaperSize texels.
-float tiledNoise(float x, float y, int cell, uint32_t seed) {
-    const int period = kPaperSize / cell;
-    const float fx = x / static_cast<float>(cell);
-    const float fy = y / static_cast<float>(cell);
-    const int ix = static_cast<int>(fx);
-    const int iy = static_cast<int>(fy);
-    float tx = fx - static_cast<float>(ix);
-    float ty = fy - static_cast<float>(iy);
-    tx = tx * tx * (3.0f - 2.0f * tx);
-    ty = ty * ty * (3.0f - 2.0f * ty);
-    const float a = lattice(ix, iy, period, seed);
-    const float b = lattice(ix + 1, iy, period, seed);
-    const float c = lattice(ix, iy + 1, period, seed);
-    const float d = lattice(ix + 1, iy + 1, period, seed);
-    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
-}
-
-// Height of cold-pressed paper: bumps of a few pixels over a gentler
-// undulation, 0 in the hollows and 1 on the ridges.
-std::vector<uint8_t> paperGrain() {
-    std::vector<uint8_t> texels(static_cast<size_t>(kPaperSize) * kPaperSize);
-    for (int y = 0; y < kPaperSize; ++y) {
-        for (int x = 0; x < kPaperSize; ++x) {
-            const float fx = static_cast<float>(x);
-            const float fy = static_cast<float>(y);
-            float h = 0.3f * tiledNoise(fx, fy, 8, 1u) + 0.45f * tiledNoise(fx, fy, 4, 2u) +
-                      0.25f * tiledNoise(fx, fy, 2, 3u);
-            h = (h - 0.5f) * 2.2f + 0.5f;
-            h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
-            texels[static_cast<size_t>(y) * kPaperSize + x] = static_cast<uint8_t>(h * 255.0f);
-        }
+// Weights of c, sqrt(c) and c * c whose sum comes closest to pow(c, exponent)
+// over 0..1 in the least-squares sense: exact for exponents 1, 0.5 and 2,
+// within 2 / 255 for brightness from 0.5 to 2.
+void brightnessCurve(float exponent, float weights[3]) {
+    const double powers[3] = {1.0, 0.5, 2.0};
+    double gram[3][3];
+    double target[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) gram[i][j] = 1.0 / (powers[i] + powers[j] + 1.0);
+        target[i] = 1.0 / (powers[i] + static_cast<double>(exponent) + 1.0);
     }
-    return texels;
-}
-
-bool ensurePaper(render::OwnedTexture& paper) {
-    if (paper.name != 0) return true;
-    glActiveTexture(GL_TEXTURE3);
-    if (!paper.bindOrCreate()) return false;
-    const std::vector<uint8_t> texels = paperGrain();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, kPaperSize, kPaperSize, 0, GL_LUMINANCE,
-                 GL_UNSIGNED_BYTE, texels.data());
-    paper.width = kPaperSize;
-    paper.height = kPaperSize;
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    return true;
+    auto det = [](const double m[3][3]) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double whole = det(gram);
+    for (int k = 0; k < 3; ++k) {
+        double m[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] = j == k ? target[i] : gram[i][j];
+        weights[k] = static_cast<float>(det(m) / whole);
+    }
 }
 
 }  // namespace
@@ -172,13 +134,21 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUniform1i(glGetUniformLocation(p, "uPaper"), 3);
         uPixel = glGetUniformLocation(p, "uPixel");
         uPaperScale = glGetUniformLocation(p, "uPaperScale");
-        uChannelGain = glGetUniformLocation(p, "uChannelGain");
-        uSaturation = glGetUniformLocation(p, "uSaturation");
-        uBrightness = glGetUniformLocation(p, "uBrightness");
+        uColourGain = glGetUniformLocation(p, "uColourGain");
+        uGreyGain = glGetUniformLocation(p, "uGreyGain");
+        uCurve = glGetUniformLocation(p, "uCurve");
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
         uHasLayers = glGetUniformLocation(p, "uHasLayers");
     }
-    return quad.ensure() && ensurePaper(paper);
+    if (!quad.ensure()) return false;
+    if (paper.name == 0) {
+        glActiveTexture(GL_TEXTURE3);
+        const bool made = render::ensurePaper(paper);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        if (!made) return false;
+    }
+    return true;
 }
 
 LMDrawMixWaterBrush::LMDrawMixWaterBrush() : mGL(new GL) {
@@ -217,16 +187,28 @@ void LMDrawMixWaterBrush::draw() {
     glUseProgram(gl.program.name);
     if (gl.uPixel >= 0) glUniform2f(gl.uPixel, 1.0f / mWidth, 1.0f / mHeight);
     if (gl.uPaperScale >= 0) {
-        const float texels = kPaperTexel * static_cast<float>(kPaperSize);
+        const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
         glUniform2f(gl.uPaperScale, mWidth / texels, mHeight / texels);
     }
-    if (gl.uChannelGain >= 0) {
-        glUniform3f(gl.uChannelGain, 1.0f + (s.redSaturation - mean) * tint,
-                    1.0f + (s.greenSaturation - mean) * tint,
-                    1.0f + (s.blueSaturation - mean) * tint);
+    // Saturation mixes each channel with the grey, and the tint scales the
+    // result: colour * saturation * gain + grey * (1 - saturation) * gain.
+    const float gain[3] = {1.0f + (s.redSaturation - mean) * tint,
+                           1.0f + (s.greenSaturation - mean) * tint,
+                           1.0f + (s.blueSaturation - mean) * tint};
+    if (gl.uColourGain >= 0) {
+        glUniform3f(gl.uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
+                    gain[2] * s.saturation);
     }
-    if (gl.uSaturation >= 0) glUniform1f(gl.uSaturation, s.saturation);
-    if (gl.uBrightness >= 0) glUniform1f(gl.uBrightness, brightness);
+    if (gl.uGreyGain >= 0) {
+        const float greyShare = 1.0f - s.saturation;
+        glUniform3f(gl.uGreyGain, gain[0] * greyShare, gain[1] * greyShare,
+                    gain[2] * greyShare);
+    }
+    if (gl.uCurve >= 0) {
+        float curve[3];
+        brightnessCurve(1.0f / brightness, curve);
+        glUniform3f(gl.uCurve, curve[0], curve[1], curve[2]);
+    }
     if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
     if (gl.uHasLayers >= 0) {
         glUniform2f(gl.uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);

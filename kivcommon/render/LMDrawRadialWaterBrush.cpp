@@ -34,9 +34,15 @@ void main() {
 // paper around half the water: above it the pigment it brings, below it the
 // pigment it lifts. The graph texture is the pigment's profile from the
 // centre (left) to the rim (right) along its middle row; the mask breaks up
-// the outline.
+// the outline. The masks in use stay bound, one a unit, and a drop points
+// the mask sampler at its own: on a software rasteriser that costs next to
+// nothing, while changing a binding between draws costs more than the drop.
 const char* const kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform sampler2D uGraph;
 uniform sampler2D uMask;
 uniform vec2 uHasTextures;
@@ -92,7 +98,8 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
         const unsigned p = program.name;
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "uGraph"), 0);
-        glUniform1i(glGetUniformLocation(p, "uMask"), 1);
+        uMask = glGetUniformLocation(p, "uMask");
+        glUniform1i(uMask, 1);
         uCentre = glGetUniformLocation(p, "uCentre");
         uHalfExtent = glGetUniformLocation(p, "uHalfExtent");
         uOffsetScale = glGetUniformLocation(p, "uOffsetScale");
@@ -190,8 +197,30 @@ void LMDrawRadialWaterBrush::draw() {
     if (gl.uPigment >= 0) glUniform1f(gl.uPigment, pigment);
     if (gl.uAmplitude >= 0) glUniform1f(gl.uAmplitude, 1.0f / (grow * grow));
 
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, mask);
+    // The mask's unit: the one that holds it already, else the one unused
+    // for longest.
+    int slot = -1;
+    if (mask != 0) {
+        for (int k = 0; k < GL::kMaskSlots; ++k) {
+            if (gl.maskSlots[k] == mask) slot = k;
+        }
+        if (slot < 0) {
+            slot = 0;
+            for (int k = 1; k < GL::kMaskSlots; ++k) {
+                if (gl.maskUsed[k] < gl.maskUsed[slot]) slot = k;
+            }
+            gl.maskSlots[slot] = mask;
+        }
+        gl.maskUsed[slot] = ++gl.maskClock;
+    }
+    if (slot >= 0) {
+        if (gl.uMask >= 0) glUniform1i(gl.uMask, 1 + slot);
+        // Bound again whatever the caller left there; the same binding as
+        // before costs nothing. The textures stay bound afterwards so that
+        // the next drop finds them as they are.
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + slot));
+        glBindTexture(GL_TEXTURE_2D, mask);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, graph);
 
@@ -201,11 +230,6 @@ void LMDrawRadialWaterBrush::draw() {
     gl.quad.draw();
     gl.quad.unbind(0);
     glDisable(GL_BLEND);
-
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void LMDrawRadialWaterBrush::setRectAlign(int align) { mSettings.rectAlign = align; }
@@ -251,6 +275,7 @@ void LMDrawRadialWaterBrush::contextChanged() {
     mGL->program.forget();
     mGL->quad.forget();
     mGL->texelKnown = false;
+    mGL->forgetMasks();
 }
 
 }  // namespace Lumora

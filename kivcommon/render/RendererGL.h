@@ -39,6 +39,17 @@ struct LMDrawRadialWaterBrush::GL {
     int uWater = -1;
     int uPigment = -1;
     int uAmplitude = -1;
+    int uMask = -1;
+    // The masks last bound on units 1 to kMaskSlots, and when each was last
+    // drawn with; names of the registry's textures, never deleted here.
+    static constexpr int kMaskSlots = 3;
+    unsigned maskSlots[kMaskSlots] = {0, 0, 0};
+    unsigned maskUsed[kMaskSlots] = {0, 0, 0};
+    unsigned maskClock = 0;
+    void forgetMasks() {
+        for (int k = 0; k < kMaskSlots; ++k) maskSlots[k] = maskUsed[k] = 0;
+        maskClock = 0;
+    }
     // One texel of the target in surface pixels, taken from the viewport on
     // the first draw after a size or context change.
     bool texelKnown = false;
@@ -79,9 +90,9 @@ struct LMDrawMixWaterBrush::GL {
     render::OwnedTexture paper;
     int uPixel = -1;
     int uPaperScale = -1;
-    int uChannelGain = -1;
-    int uSaturation = -1;
-    int uBrightness = -1;
+    int uColourGain = -1;
+    int uGreyGain = -1;
+    int uCurve = -1;
     int uFlipBackground = -1;
     int uHasLayers = -1;
 };
