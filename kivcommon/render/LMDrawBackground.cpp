@@ -72,9 +72,7 @@ void LMDrawBackground::draw() {
     glUseProgram(gl.program.name);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    gl.quad.bind(0);
-    gl.quad.draw();
-    gl.quad.unbind(0);
+    gl.quad.draw(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

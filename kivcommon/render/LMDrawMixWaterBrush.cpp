@@ -224,14 +224,9 @@ void LMDrawMixWaterBrush::draw() {
     glBindTexture(GL_TEXTURE_2D, background);
 
     glDisable(GL_BLEND);
-    gl.quad.bind(0);
-    gl.quad.draw();
-    gl.quad.unbind(0);
+    gl.quad.draw(0);
 
-    for (GLenum unit : {GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
-        glActiveTexture(unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    render::unbindTextureUnits(4);
 }
 
 void LMDrawMixWaterBrush::setBGTexture(const char* name, bool flag) {

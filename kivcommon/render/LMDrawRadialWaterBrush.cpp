@@ -226,9 +226,7 @@ void LMDrawRadialWaterBrush::draw() {
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.quad.bind(0);
-    gl.quad.draw();
-    gl.quad.unbind(0);
+    gl.quad.draw(0);
     glDisable(GL_BLEND);
 }
 

@@ -21,15 +21,11 @@ bool QuadBuffer::ensure() {
     return true;
 }
 
-void QuadBuffer::bind(unsigned location) const {
+void QuadBuffer::draw(unsigned location) const {
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
-
-void QuadBuffer::draw() const { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
-
-void QuadBuffer::unbind(unsigned location) const {
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(location);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -45,6 +41,13 @@ void QuadBuffer::release() {
 void QuadBuffer::forget() {
     name = 0;
     context = nullptr;
+}
+
+void unbindTextureUnits(int count) {
+    for (int unit = count - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
 }
 
 }  // namespace render

@@ -11,15 +11,16 @@ struct QuadBuffer {
 
     // Creates the buffer unless it exists; true when it does.
     bool ensure();
-    // Binds the buffer as two floats per vertex at attribute location.
-    void bind(unsigned location) const;
-    void draw() const;
-    // Undoes bind() so that client-side arrays of others keep working.
-    void unbind(unsigned location) const;
+    // Draws the strip from attribute location, two floats per vertex, and
+    // unbinds again so that client-side arrays of others keep working.
+    void draw(unsigned location) const;
     // Deletes the buffer if it was made in the current context.
     void release();
     void forget();
 };
+
+// Binds texture 0 on units count - 1 down to 0, leaving unit 0 active.
+void unbindTextureUnits(int count);
 
 }  // namespace render
 }  // namespace Lumora
