@@ -32,11 +32,6 @@ void main() {
 // the picture's colour; a flood of water lifts it. Dry paper keeps what it
 // holds texel for texel.
 const char* const kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 uniform sampler2D uPrevious;
 uniform sampler2D uRadial;
 uniform sampler2D uVelocity;

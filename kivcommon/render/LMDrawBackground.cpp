@@ -18,11 +18,6 @@ void main() {
 )";
 
 const char* const kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 uniform sampler2D uTexture;
 varying vec2 vUv;
 void main() {

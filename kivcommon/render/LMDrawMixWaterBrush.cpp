@@ -38,11 +38,6 @@ void main() {
 // neighbours along that axis, which turns slowly so that every edge meets
 // it somewhere. The brightness curve is a fit of the power, made per draw.
 const char* const kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 uniform sampler2D uBackground;
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;

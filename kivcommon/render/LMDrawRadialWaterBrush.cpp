@@ -38,11 +38,6 @@ void main() {
 // the mask sampler at its own: on a software rasteriser that costs next to
 // nothing, while changing a binding between draws costs more than the drop.
 const char* const kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 uniform sampler2D uGraph;
 uniform sampler2D uMask;
 uniform vec2 uHasTextures;

@@ -12,6 +12,13 @@ namespace Lumora {
 namespace render {
 namespace {
 
+const char* const kFragmentPrecision =
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n";
+
 std::vector<char> infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
     if (isProgram) {
@@ -38,7 +45,14 @@ GLuint compileStage(const char* label, GLenum stage, const char* source) {
                             "%s: cannot create the %s shader", label, stageName);
         return 0;
     }
-    glShaderSource(shader, 1, &source, nullptr);
+    // Every fragment shader starts from the one precision prefix: high where
+    // the driver has it, which on a software rasteriser is also the faster.
+    const char* const sources[] = {kFragmentPrecision, source};
+    if (stage == GL_FRAGMENT_SHADER) {
+        glShaderSource(shader, 2, sources, nullptr);
+    } else {
+        glShaderSource(shader, 1, &source, nullptr);
+    }
     glCompileShader(shader);
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);

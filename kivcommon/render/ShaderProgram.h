@@ -4,6 +4,7 @@ namespace Lumora {
 namespace render {
 
 // Compiles both stages and links them, binding attributes[i] to location i.
+// Fragment sources get the shared precision prefix in front of them.
 // On failure the stage and its info log go to the log, everything made so
 // far is deleted and the result is 0.
 unsigned buildProgram(const char* label, const char* vertexSource, const char* fragmentSource,
