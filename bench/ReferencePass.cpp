@@ -1,7 +1,7 @@
 #include "ReferencePass.h"
 
-#include <cstdio>
-#include <vector>
+#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/ShaderProgram.h"
 
 namespace bench {
 namespace {
@@ -15,14 +15,10 @@ void main() {
 }
 )";
 
-// The most precise float the GL has: on Mesa's llvmpipe it is also the
-// fastest, since lower precision there adds conversions.
+// Built through the engine's helper, so it gets the renderers' precision
+// prefix: the most precise float the GL has, which on Mesa's llvmpipe is
+// also the fastest.
 const char* const kFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
 uniform sampler2D uBackground;
 uniform sampler2D uDensity;
 uniform sampler2D uAlpha;
@@ -34,37 +30,6 @@ void main() {
     gl_FragColor = vec4(mix(bg.rgb, bg.rgb * density.rgb, alpha), 1.0);
 }
 )";
-
-GLuint compile(GLenum stage, const char* source) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "reference pass: %s shader: %s\n",
-                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint makeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return name;
-}
 
 int scaled(int side, float scale) {
     const int s = static_cast<int>(static_cast<float>(side) * scale);
@@ -86,25 +51,11 @@ bool ReferencePass::create(int width, int height, const Inputs& inputs) {
     release();
     mWidth = width;
     mHeight = height;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragment);
-    if (vertex && fragment) {
-        mProgram = glCreateProgram();
-        glAttachShader(mProgram, vertex);
-        glAttachShader(mProgram, fragment);
-        glLinkProgram(mProgram);
-        GLint linked = 0;
-        glGetProgramiv(mProgram, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            glDeleteProgram(mProgram);
-            mProgram = 0;
-        }
-    }
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
+    const char* const attributes[] = {"aPosition"};
+    mProgram = Lumora::render::buildProgram("reference pass", kVertex, kFragment, attributes, 1);
     if (!mProgram) return false;
 
-    mPosition = glGetAttribLocation(mProgram, "aPosition");
+    mPosition = 0;
     glUseProgram(mProgram);
     glUniform1i(glGetUniformLocation(mProgram, "uBackground"), 0);
     glUniform1i(glGetUniformLocation(mProgram, "uDensity"), 1);
@@ -118,8 +69,11 @@ bool ReferencePass::create(int width, int height, const Inputs& inputs) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     const Picture* pictures[3] = {&inputs.background, &inputs.density, &inputs.alpha};
-    for (int k = 0; k < 3; ++k)
-        mTextures[k].name = makeTexture(pictures[k]->width, pictures[k]->height, pictures[k]->rgba);
+    for (int k = 0; k < 3; ++k) {
+        mTextures[k].name = Lumora::render::createLinearTexture(
+            pictures[k]->width, pictures[k]->height, GL_RGBA, pictures[k]->rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Benchmarks.h"
+#include "component/RenderTarget.h"
 #include "fields/FlowField.h"
 #include "support/BenchGL.h"
 #include "support/BenchPictures.h"
@@ -133,15 +134,7 @@ void upload(benchmark::State& state, int size) {
     againstSumPass(state, picture, [&] {
         // As the component does: the previous texture goes, a new one comes.
         if (texture) glDeleteTextures(1, &texture);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, grid.resX, grid.resY, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     grid.rgb.data());
+        texture = createLinearTexture(grid.resX, grid.resY, GL_RGB, grid.rgb.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         glFinish();
     });

@@ -11,6 +11,7 @@
 
 #include "Benchmarks.h"
 #include "component/WaterColorComponent.h"
+#include "platform/TouchAction.h"
 #include "support/BenchGL.h"
 #include "support/LogCheck.h"
 #include "support/PluginScene.h"
@@ -72,11 +73,11 @@ void deliverToTwin(WaterColorComponent& twin, const Event& e) {
     int y = pixel(kHeight, e.y);
     int action = 0;
     switch (e.kind) {
-    case Kind::Down: action = 0; break;
-    case Kind::Up: action = 1; break;
-    case Kind::Move: action = 2; break;
-    case Kind::HoverEnter: action = 9; break;
-    case Kind::HoverMove: action = 7; break;
+    case Kind::Down: action = platform::kTouchDown; break;
+    case Kind::Up: action = platform::kTouchUp; break;
+    case Kind::Move: action = platform::kTouchMove; break;
+    case Kind::HoverEnter: action = platform::kHoverEnter; break;
+    case Kind::HoverMove: action = platform::kHoverMove; break;
     case Kind::FadeOut: twin.startFadeOut(); return;
     }
     twin.onTouchEvent(0, 1, action, &x, &y);

@@ -3,18 +3,9 @@
 
 #include "component/WaterColorComponent.h"
 #include "drops/DropRandom.h"
+#include "platform/TouchAction.h"
 
 namespace {
-
-enum TouchAction {
-    kTouchDown = 0,
-    kTouchUp = 1,
-    kTouchMove = 2,
-    kHoverMove = 7,
-    kHoverEnter = 9,
-    kHoverExit = 10,
-    kButtonPress = 11,
-};
 
 // Segments longer than this get the most drops a stroke can have.
 constexpr int kMaxStrokeIntervals = 101;
@@ -35,12 +26,12 @@ void WaterColorComponent::touchEvent(int action, int xi, int yi) {
     if (mFadingOut) {
         // Only a touch once the painting has faded ends the fade-out, and
         // it paints nothing itself.
-        if (action == kTouchDown && mFadeLevel <= 0.0f) resetScene();
+        if (action == platform::kTouchDown && mFadeLevel <= 0.0f) resetScene();
         return;
     }
 
     switch (action) {
-    case kTouchDown:
+    case platform::kTouchDown:
         mLastPoint = p;
         mDownPoint = p;
         mIsTouching = true;
@@ -50,15 +41,15 @@ void WaterColorComponent::touchEvent(int action, int xi, int yi) {
         }
         addDrop(p.x, H - p.y, mBaseDropSize, false);
         break;
-    case kTouchUp:
+    case platform::kTouchUp:
         mIsTouching = false;
         mPendingDrop = false;
         addDrop(p.x, H - p.y, mStrokeScale * mBaseDropSize, false);
         break;
-    case kTouchMove:
+    case platform::kTouchMove:
         if (mIsTouching && !mPendingDrop && addStrokeDrops(p)) mLastPoint = p;
         break;
-    case kHoverMove: {
+    case platform::kHoverMove: {
         if (0.015f * W > distance(mLastPoint, p)) break;
         mLastPoint = p;
         mHovering = true;
@@ -67,15 +58,15 @@ void WaterColorComponent::touchEvent(int action, int xi, int yi) {
         mHoverCountdown = 30.0f;
         break;
     }
-    case kHoverEnter:
+    case platform::kHoverEnter:
         mLastPoint = p;
         mHoverCountdown = 30.0f;
         mHovering = true;
         break;
-    case kHoverExit:
+    case platform::kHoverExit:
         mHovering = false;
         break;
-    case kButtonPress:
+    case platform::kButtonPress:
         addDrop(p.x, H - p.y, 2.0f * mBaseDropSize, true);
         break;
     default:

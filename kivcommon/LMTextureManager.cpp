@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/LinearTexture.h"
 
 namespace Lumora {
 namespace {
@@ -94,17 +95,10 @@ unsigned LMTextureManager::Impl::resolve(const std::string& name, int* width, in
     if (const unsigned uploaded = entry.uploadIn(context)) return uploaded;
     if (!hasPixels(entry) || context == EGL_NO_CONTEXT) return 0;
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, entry.width, entry.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, entry.pixels);
+    const unsigned texture =
+        render::createLinearTexture(entry.width, entry.height, GL_RGBA, entry.pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (texture == 0) return 0;
     entry.uploads[context] = texture;
     return texture;
 }

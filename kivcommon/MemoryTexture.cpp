@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "kivcommon/render/LinearTexture.h"
+
 namespace {
 
 size_t byteCount(int width, int height) {
@@ -50,20 +52,12 @@ void MemoryTexture::prepare() {
     void* context = eglGetCurrentContext();
     if (mTextureId != 0 && mTextureContext != context) forgetTexture();
     if (mTextureId == 0) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        mTextureId = name;
-        mTextureContext = context;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        mTextureId = Lumora::render::createLinearTexture(mTextureWidth, mTextureHeight, GL_RGBA,
+                                                         getPixels());
+        mTextureContext = mTextureId != 0 ? context : nullptr;
     } else {
         glBindTexture(GL_TEXTURE_2D, mTextureId);
+        Lumora::render::uploadLevel0(mTextureWidth, mTextureHeight, GL_RGBA, getPixels());
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mTextureWidth, mTextureHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, getPixels());
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -4,16 +4,10 @@
 #include "component/WaterColorComponent.h"
 #include "engine/Drawable.h"
 #include "engine/LMTextureManager.h"
+#include "platform/TouchAction.h"
 #include "scene/WaterColorScene.h"
 
 namespace {
-
-constexpr int kActionDown = 0;
-constexpr int kActionUp = 1;
-constexpr int kActionMove = 2;
-constexpr int kActionHoverMove = 7;
-constexpr int kActionHoverEnter = 9;
-constexpr int kActionHoverExit = 10;
 
 void loadIdentityView() {
     std::memcpy(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof zo::Drawable::mViewMatrix);
@@ -39,15 +33,15 @@ void WaterColorScene::forwardTouch(int action, const float* position) {
     mComponent->onTouchEvent(0, 1, action, x, y);
 }
 
-void WaterColorScene::onTouchDown(const float* position) { forwardTouch(kActionDown, position); }
-void WaterColorScene::onTouchUp(const float* position) { forwardTouch(kActionUp, position); }
-void WaterColorScene::onTouchMove(const float* position) { forwardTouch(kActionMove, position); }
-void WaterColorScene::onHoverEnter(const float* position) { forwardTouch(kActionHoverEnter, position); }
-void WaterColorScene::onHoverExit(const float* position) { forwardTouch(kActionHoverExit, position); }
-void WaterColorScene::onHoverMove(const float* position) { forwardTouch(kActionHoverMove, position); }
-void WaterColorScene::onAltTouchDown(const float* position) { forwardTouch(kActionDown, position); }
-void WaterColorScene::onAltTouchUp(const float* position) { forwardTouch(kActionUp, position); }
-void WaterColorScene::onAltTouchMove(const float* position) { forwardTouch(kActionMove, position); }
+void WaterColorScene::onTouchDown(const float* position) { forwardTouch(platform::kTouchDown, position); }
+void WaterColorScene::onTouchUp(const float* position) { forwardTouch(platform::kTouchUp, position); }
+void WaterColorScene::onTouchMove(const float* position) { forwardTouch(platform::kTouchMove, position); }
+void WaterColorScene::onHoverEnter(const float* position) { forwardTouch(platform::kHoverEnter, position); }
+void WaterColorScene::onHoverExit(const float* position) { forwardTouch(platform::kHoverExit, position); }
+void WaterColorScene::onHoverMove(const float* position) { forwardTouch(platform::kHoverMove, position); }
+void WaterColorScene::onAltTouchDown(const float* position) { forwardTouch(platform::kTouchDown, position); }
+void WaterColorScene::onAltTouchUp(const float* position) { forwardTouch(platform::kTouchUp, position); }
+void WaterColorScene::onAltTouchMove(const float* position) { forwardTouch(platform::kTouchMove, position); }
 
 bool WaterColorScene::onDrawFrame() {
     // Without a component there is nothing to draw and no reason to be

@@ -19,6 +19,7 @@
 #include "engine/LMDrawMixWaterBrush.h"
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "engine/LMTextureManager.h"
+#include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/RendererGL.h"
 #include "kivcommon/render/ShaderProgram.h"
 #include "platform/LogCapture.h"
@@ -55,13 +56,7 @@ struct Target {
     int height = 0;
 
     Target(int w, int h) : width(w), height(h) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        texture = Lumora::render::createLinearTexture(w, h, GL_RGBA, nullptr);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -333,15 +328,7 @@ GLuint uniformFlow(float vx, float vy) {
                               static_cast<uint8_t>((vy + 0.5f) * 255.0f), 0};
     std::vector<uint8_t> texels;
     for (int i = 0; i < 16; ++i) texels.insert(texels.end(), texel, texel + 3);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    const GLuint texture = Lumora::render::createLinearTexture(4, 4, GL_RGB, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }

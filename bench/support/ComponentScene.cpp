@@ -2,6 +2,7 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
+#include "kivcommon/render/LinearTexture.h"
 
 namespace bench {
 
@@ -10,15 +11,8 @@ ComponentScene::ComponentScene(int width, int height, int noiseSize)
       mNoise(makeNoise(noiseSize)),
       mTube(makeTube()),
       mMasks{makeMask(0), makeMask(1), makeMask(2)} {
-    glGenTextures(1, &mBackgroundTexture.name);
-    glBindTexture(GL_TEXTURE_2D, mBackgroundTexture.name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 mBackground.rgba.data());
+    mBackgroundTexture.name =
+        Lumora::render::createLinearTexture(width, height, GL_RGBA, mBackground.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 
     Lumora::LMTextureManager::ReleaseInstance();

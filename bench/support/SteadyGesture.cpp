@@ -4,13 +4,11 @@
 #include <cmath>
 
 #include "component/WaterColorComponent.h"
+#include "platform/TouchAction.h"
 #include "tests/support/ComponentProbe.h"
 
 namespace bench {
 namespace {
-
-constexpr int kTouchDown = 0;
-constexpr int kTouchMove = 2;
 
 void touch(WaterColorComponent& component, int action, int x, int y) {
     component.onTouchEvent(0, 1, action, &x, &y);
@@ -34,7 +32,7 @@ SteadyGesture::SteadyGesture(int width, int height) {
 
 void SteadyGesture::begin(WaterColorComponent& component) {
     mNext = 1;
-    touch(component, kTouchDown, mX[0], mY[0]);
+    touch(component, platform::kTouchDown, mX[0], mY[0]);
 }
 
 int SteadyGesture::topUp(WaterColorComponent& component, size_t target) {
@@ -44,7 +42,7 @@ int SteadyGesture::topUp(WaterColorComponent& component, size_t target) {
     int idle = 0;
     while (liveDrops(component) < target && idle < points()) {
         const size_t before = liveDrops(component);
-        touch(component, kTouchMove, mX[mNext], mY[mNext]);
+        touch(component, platform::kTouchMove, mX[mNext], mY[mNext]);
         mNext = (mNext + 1) % mX.size();
         ++moves;
         idle = liveDrops(component) > before ? 0 : idle + 1;

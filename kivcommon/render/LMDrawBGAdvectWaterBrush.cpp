@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -163,10 +164,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
     glActiveTexture(GL_TEXTURE0);
     if (!gl.previous.bindOrCreate()) return;
     if (gl.previous.width != copyWidth || gl.previous.height != copyHeight) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        render::setLinearClamp();
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, gl.viewport[0], gl.viewport[1], copyWidth,
                          copyHeight, 0);
         gl.previous.width = copyWidth;

@@ -11,6 +11,8 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
+#include "kivcommon/render/LinearTexture.h"
+#include "platform/TouchAction.h"
 #include "tests/tools/PaintPictures.h"
 
 namespace paintpictures {
@@ -25,15 +27,8 @@ public:
           mNoise(noise(256, noiseSeed)),
           mTube(tube()),
           mMasks{mask(0), mask(1), mask(2)} {
-        glGenTextures(1, &mBackgroundTexture);
-        glBindTexture(GL_TEXTURE_2D, mBackgroundTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     mBackground.rgba.data());
+        mBackgroundTexture =
+            Lumora::render::createLinearTexture(width, height, GL_RGBA, mBackground.rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
 
         Lumora::LMTextureManager::ReleaseInstance();
@@ -81,8 +76,8 @@ public:
         mComponent->onTouchEvent(0, 1, action, &x, &y);
     }
     void tap(float fx, float fy) {
-        touch(0, fx, fy);
-        touch(1, fx, fy);
+        touch(platform::kTouchDown, fx, fy);
+        touch(platform::kTouchUp, fx, fy);
     }
 
     // Frames until the scene rests, at most limit; the number run.
