@@ -158,7 +158,23 @@ RenderTarget WaterColorComponent::createTarget(unsigned width, unsigned height) 
     return target;
 }
 
+void WaterColorComponent::readTargetLimits() {
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // A value that is not positive means the query failed; that limit is
+    // then not known and does not bound the side.
+    auto within = [](int32_t limit, GLint value) { return value > 0 && value < limit ? value : limit; };
+    const int32_t common = within(within(INT32_MAX, texture), renderbuffer);
+    mTargetLimitX = within(common, viewport[0]);
+    mTargetLimitY = within(common, viewport[1]);
+}
+
 void WaterColorComponent::createTargets() {
+    readTargetLimits();
     mRadialTarget = createTarget(unsigned(radialWidth()), unsigned(radialHeight()));
     mAdvectTarget = createTarget(unsigned(advectWidth()), unsigned(advectHeight()));
 }

@@ -18,10 +18,12 @@ int32_t saturatingTruncate(float value) {
 
 // A target side: the product truncated toward zero, kept within what both
 // glViewport (signed) and texture creation (unsigned) can take. At least one
-// texel, since an empty target's framebuffer can never be complete and every
-// pass into it would be a GL error.
-int targetSide(int32_t surfaceSide, float scale) {
+// texel and at most the context's limit: a framebuffer outside those bounds
+// can never be complete, every pass into it would be a GL error, and some
+// drivers overflow inside glTexImage2D long before they report one.
+int targetSide(int32_t surfaceSide, float scale, int32_t limit) {
     const int32_t side = saturatingTruncate(static_cast<float>(surfaceSide) * scale);
+    if (side > limit) return limit;
     return side < 1 ? 1 : side;
 }
 
@@ -177,10 +179,18 @@ bool WaterColorComponent::isSceneEmpty() {
     return mDrops.empty() && !mPendingDrop;
 }
 
-int WaterColorComponent::radialWidth() const { return targetSide(mSurfaceWidth, mRadialTargetScale); }
+int WaterColorComponent::radialWidth() const {
+    return targetSide(mSurfaceWidth, mRadialTargetScale, mTargetLimitX);
+}
 
-int WaterColorComponent::radialHeight() const { return targetSide(mSurfaceHeight, mRadialTargetScale); }
+int WaterColorComponent::radialHeight() const {
+    return targetSide(mSurfaceHeight, mRadialTargetScale, mTargetLimitY);
+}
 
-int WaterColorComponent::advectWidth() const { return targetSide(mSurfaceWidth, mAdvectTargetScale); }
+int WaterColorComponent::advectWidth() const {
+    return targetSide(mSurfaceWidth, mAdvectTargetScale, mTargetLimitX);
+}
 
-int WaterColorComponent::advectHeight() const { return targetSide(mSurfaceHeight, mAdvectTargetScale); }
+int WaterColorComponent::advectHeight() const {
+    return targetSide(mSurfaceHeight, mAdvectTargetScale, mTargetLimitY);
+}

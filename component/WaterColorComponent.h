@@ -56,7 +56,10 @@ private:
 
     // Base drop size and radial brush ratio from the surface size.
     void applySizeRule();
-    // Target sizes from the current surface size.
+    // Reads the current context's largest texture, renderbuffer and viewport
+    // sides into mTargetLimitX and mTargetLimitY.
+    void readTargetLimits();
+    // Target sizes from the current surface size, within the target limits.
     int radialWidth() const;
     int radialHeight() const;
     int advectWidth() const;
@@ -107,4 +110,9 @@ private:
     bool mBackgroundOnly = false;
     bool mGLReady = false;
     bool mResizePending = false;
+    // The largest target side per axis that the context that made the
+    // targets accepts; read when the targets are made, so that the passes
+    // into them use the same sizes without asking GL every frame.
+    int32_t mTargetLimitX = INT32_MAX;
+    int32_t mTargetLimitY = INT32_MAX;
 };

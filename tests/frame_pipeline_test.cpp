@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -346,6 +347,81 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, TargetSizes,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+GLint largestTargetSide(int axis) {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({texture, renderbuffer, viewport[axis]});
+}
+
+// The smallest surface side whose target side, float(surface) * scale
+// truncated, is at least side.
+int surfaceForTargetSide(int side, float scale) {
+    int s = int(float(side) / scale) - 64;
+    while (int(float(s) * scale) < side) ++s;
+    return s;
+}
+
+// A surface side beyond the context's limits would give targets that can
+// never be complete, and Mesa overflows inside glTexImage2D well before it
+// reports an error: each side is held to the limit of its axis, and the
+// passes into the targets use the sizes they were made with. The other side
+// stays small so that no case needs much memory. TearDown checks for GL
+// errors and that every object went away with the component.
+TEST_F(FramePipeline, TargetSidesStayWithinTheContextLimits) {
+    constexpr float kRadial = 0.025f, kAdvect = 0.6f;
+    constexpr int kOther = 100;  // radial 2, advect 60
+    for (int axis = 0; axis < 2; ++axis) {
+        const int L = largestTargetSide(axis);
+        ASSERT_GT(L, 64);
+        struct LimitCase {
+            const char* name;
+            int side;    // surface side along the axis under test
+            int radial;  // expected target sides along it
+            int advect;
+        };
+        auto radialOf = [&](int side) { return int(float(side) * kRadial); };
+        const int under = surfaceForTargetSide(L - 1, kAdvect);
+        const int at = surfaceForTargetSide(L, kAdvect);
+        const int over = surfaceForTargetSide(L + 1, kAdvect);
+        const LimitCase cases[] = {
+            {"advect one under the limit", under, radialOf(under), L - 1},
+            {"advect at the limit", at, radialOf(at), L},
+            {"advect one over the limit", over, radialOf(over), L},
+            {"radial one over the limit", surfaceForTargetSide(L + 1, kRadial), L, L},
+            // The size the crash was first seen with, and the largest a host can write.
+            {"56 000 000", 56000000, L, L},
+            {"INT_MAX", INT_MAX, L, L},
+        };
+        for (const LimitCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << (axis == 0 ? "width " : "height ") << k.side << ": "
+                                            << k.name << ", limit " << L);
+            const int w = axis == 0 ? k.side : kOther;
+            const int h = axis == 0 ? kOther : k.side;
+            const int radialW = axis == 0 ? k.radial : 2, radialH = axis == 0 ? 2 : k.radial;
+            const int advectW = axis == 0 ? k.advect : 60, advectH = axis == 0 ? 60 : k.advect;
+
+            Parts p = makeReady(w, h);
+            EXPECT_EQ(p.radialWidth(), radialW);
+            EXPECT_EQ(p.radialHeight(), radialH);
+            EXPECT_EQ(p.advectWidth(), advectW);
+            EXPECT_EQ(p.advectHeight(), advectH);
+            EXPECT_TRUE(hasSize(p.radialTarget().framebuffer, radialW, radialH));
+            EXPECT_TRUE(hasSize(p.advectTarget().framebuffer, advectW, advectH));
+
+            p.drops().push_back(makeDrop(50, 50, 20, 30, 0.3f, 0));
+            component->paintDrops();
+            EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, advectW, advectH}));
+            component->drawScene();
+            EXPECT_EQ(drainGLErrors(), std::vector<GLenum>{});
+
+            delete component;
+            component = nullptr;
+        }
+    }
+}
 
 TEST_F(FramePipeline, DestroyingTheComponentDeletesEveryObjectItMade) {
     Parts p = makeReady(720, 1280);
