@@ -66,8 +66,10 @@ void WaterColorComponent::buildFlowField(const char* name) {
                 mBrightnessField.set(mFlowResX, mFlowResY, sizeX, sizeY, Lumora::kLocationNode);
             const bool flowSet =
                 mFlowField.set(mFlowResX, mFlowResY, sizeX, sizeY, Lumora::kLocationNode);
-            zeroValues(mBrightnessField);
-            zeroValues(mFlowField);
+            // A successful set leaves every value zero already; a failed one
+            // leaves the earlier values, which must not survive the build.
+            if (!brightnessSet) zeroValues(mBrightnessField);
+            if (!flowSet) zeroValues(mFlowField);
             if (brightnessSet && flowSet && colour->pixels != nullptr &&
                 colour->bytesPerPixel >= 3 && holdsGrid(mBrightnessField, mFlowResX, mFlowResY) &&
                 holdsGrid(mFlowField, mFlowResX, mFlowResY)) {
@@ -84,10 +86,11 @@ void WaterColorComponent::buildFlowField(const char* name) {
         }
     }
 
-    std::vector<uint8_t> rgb;
+    // Both branches write every byte.
+    FlowField::NoFillVector<uint8_t> rgb;
     if (built) {
         const size_t count = mFlowField.values().size();
-        rgb.assign(3 * count, 0);
+        rgb.resize(3 * count);
         FlowField::encode(mFlowField.values().data(), count, rgb.data());
     } else {
         // No flow: a neutral texture of the grid the flow field still holds,
@@ -101,7 +104,7 @@ void WaterColorComponent::buildFlowField(const char* name) {
             mFlowResY = mFlowField.resY();
         }
         const size_t count = static_cast<size_t>(mFlowResX) * static_cast<size_t>(mFlowResY);
-        rgb.assign(3 * count, 0);
+        rgb.resize(3 * count);
         FlowField::fillNeutral(rgb.data(), count);
     }
     uploadFlowTexture(mFlowTexture, mFlowResX, mFlowResY, rgb.data());

@@ -1,5 +1,22 @@
 #include "fields/FlowField.h"
 
+#include <algorithm>
+#include <cstring>
+
+// The byte encoding has a vector path where the target has one; the
+// portable loop gives the same bytes and serves the tail and other targets.
+#if defined(__SSE2__) && !defined(WATERCOLOR_FLOW_PORTABLE)
+#define WATERCOLOR_FLOW_SSE2 1
+#include <emmintrin.h>
+#if defined(__SSSE3__)
+#define WATERCOLOR_FLOW_SSSE3 1
+#include <tmmintrin.h>
+#endif
+#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(WATERCOLOR_FLOW_PORTABLE)
+#define WATERCOLOR_FLOW_NEON 1
+#include <arm_neon.h>
+#endif
+
 namespace FlowField {
 
 int gridResolution(int side) {
@@ -76,11 +93,116 @@ uint8_t encodeComponent(float v) {
     return static_cast<uint8_t>(static_cast<unsigned>(scaled));
 }
 
+namespace {
+
+// Sixteen components (eight vectors) at a time. Each lane computes the
+// same single-precision (v + 0.5f) * 255.0f as encodeComponent, clamps it
+// into 0..255 before the truncating conversion, so that no lane converts an
+// out-of-range value, and puts the neutral byte where the product is NaN.
+// The bytes are therefore those of the portable path, input for input.
+constexpr size_t kBlock = 8;
+
+#if defined(WATERCOLOR_FLOW_SSE2)
+inline __m128i encodeLanes(__m128 v) {
+    const __m128 scaled = _mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
+    const __m128 isNaN = _mm_cmpunord_ps(scaled, scaled);
+    // maxps gives its second operand when one is NaN; the NaN lanes are
+    // replaced below in any case.
+    const __m128 clamped =
+        _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i bytes = _mm_cvttps_epi32(clamped);
+    const __m128i nanMask = _mm_castps_si128(isNaN);
+    return _mm_or_si128(_mm_andnot_si128(nanMask, bytes),
+                        _mm_and_si128(nanMask, _mm_set1_epi32(kNeutralByte)));
+}
+
+// Red and green of eight vectors, interleaved as the vectors are: r0 g0 r1 g1 ...
+inline __m128i encodeBlockPairs(const Vec2f* flow) {
+    const float* f = &flow[0].x;
+    const __m128i a = encodeLanes(_mm_loadu_ps(f));
+    const __m128i b = encodeLanes(_mm_loadu_ps(f + 4));
+    const __m128i c = encodeLanes(_mm_loadu_ps(f + 8));
+    const __m128i d = encodeLanes(_mm_loadu_ps(f + 12));
+    // Every lane is in 0..255, so the saturating packs only narrow.
+    return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+#if defined(WATERCOLOR_FLOW_SSSE3)
+void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
+    const __m128i pairs = encodeBlockPairs(flow);
+    // Byte k of the output takes pair byte index[k]; -1 writes the zero blue.
+    const __m128i low = _mm_shuffle_epi8(
+        pairs, _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10));
+    const __m128i high = _mm_shuffle_epi8(
+        pairs, _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), high);
+}
+#else
+// Without byte shuffles each red-green pair goes out as one four-byte store
+// whose upper bytes are zero: the third is the blue byte, the fourth is
+// overwritten by the next pair, and past the block by the next block or the
+// tail, which is why the caller keeps at least one vector after each block.
+void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
+    const __m128i pairs = encodeBlockPairs(flow);
+    const auto put = [rgb](int k, int pair) {
+        const uint32_t word = static_cast<uint32_t>(pair) & 0xffffu;
+        std::memcpy(rgb + 3 * k, &word, sizeof word);
+    };
+    put(0, _mm_extract_epi16(pairs, 0));
+    put(1, _mm_extract_epi16(pairs, 1));
+    put(2, _mm_extract_epi16(pairs, 2));
+    put(3, _mm_extract_epi16(pairs, 3));
+    put(4, _mm_extract_epi16(pairs, 4));
+    put(5, _mm_extract_epi16(pairs, 5));
+    put(6, _mm_extract_epi16(pairs, 6));
+    put(7, _mm_extract_epi16(pairs, 7));
+}
+#define WATERCOLOR_FLOW_BLOCK_WRITES_PAST_END 1
+#endif
+
+#elif defined(WATERCOLOR_FLOW_NEON)
+inline uint32x4_t encodeLanes(float32x4_t v) {
+    const float32x4_t scaled = vmulq_n_f32(vaddq_f32(v, vdupq_n_f32(0.5f)), 255.0f);
+    const uint32x4_t isNumber = vceqq_f32(scaled, scaled);
+    const float32x4_t clamped =
+        vminq_f32(vmaxq_f32(scaled, vdupq_n_f32(0.0f)), vdupq_n_f32(255.0f));
+    return vbslq_u32(isNumber, vcvtq_u32_f32(clamped), vdupq_n_u32(kNeutralByte));
+}
+
+inline uint8x8_t narrow(uint32x4_t low, uint32x4_t high) {
+    return vmovn_u16(vcombine_u16(vmovn_u32(low), vmovn_u32(high)));
+}
+
+void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
+    const float* f = &flow[0].x;
+    // De-interleaved on load: val[0] holds the x components, val[1] the y.
+    const float32x4x2_t first = vld2q_f32(f);
+    const float32x4x2_t second = vld2q_f32(f + 8);
+    uint8x8x3_t out;
+    out.val[0] = narrow(encodeLanes(first.val[0]), encodeLanes(second.val[0]));
+    out.val[1] = narrow(encodeLanes(first.val[1]), encodeLanes(second.val[1]));
+    out.val[2] = vdup_n_u8(0);
+    vst3_u8(rgb, out);
+}
+#endif
+
+}  // namespace
+
 void encode(const Vec2f* flow, size_t count, uint8_t* rgb) {
-    for (size_t k = 0; k < count; ++k, rgb += 3) {
-        rgb[0] = encodeComponent(flow[k].x);
-        rgb[1] = encodeComponent(flow[k].y);
-        rgb[2] = 0;
+    size_t k = 0;
+#if defined(WATERCOLOR_FLOW_SSE2) || defined(WATERCOLOR_FLOW_NEON)
+    static_assert(sizeof(Vec2f) == 2 * sizeof(float), "vectors are packed float pairs");
+#if defined(WATERCOLOR_FLOW_BLOCK_WRITES_PAST_END)
+    for (; k + kBlock < count; k += kBlock) encodeBlock(flow + k, rgb + 3 * k);
+#else
+    for (; k + kBlock <= count; k += kBlock) encodeBlock(flow + k, rgb + 3 * k);
+#endif
+#endif
+    for (; k < count; ++k) {
+        rgb[3 * k] = encodeComponent(flow[k].x);
+        rgb[3 * k + 1] = encodeComponent(flow[k].y);
+        rgb[3 * k + 2] = 0;
     }
 }
 
@@ -92,6 +214,47 @@ void fillNeutral(uint8_t* rgb, size_t count) {
     }
 }
 
+const char* encodingPath() {
+#if defined(WATERCOLOR_FLOW_SSSE3)
+    return "ssse3";
+#elif defined(WATERCOLOR_FLOW_SSE2)
+    return "sse2";
+#elif defined(WATERCOLOR_FLOW_NEON)
+    return "neon";
+#else
+    return "portable";
+#endif
+}
+
+namespace {
+
+template <typename T>
+void zeroOutsideRect(T* values, int resX, int resY, int x0, int y0, int x1, int y1) {
+    const size_t stride = static_cast<size_t>(resX);
+    if (x0 >= x1 || y0 >= y1) {
+        std::fill(values, values + stride * static_cast<size_t>(resY), T());
+        return;
+    }
+    std::fill(values, values + stride * static_cast<size_t>(y0), T());
+    for (int j = y0; j < y1; ++j) {
+        T* row = values + stride * static_cast<size_t>(j);
+        std::fill(row, row + x0, T());
+        std::fill(row + x1, row + resX, T());
+    }
+    std::fill(values + stride * static_cast<size_t>(y1), values + stride * static_cast<size_t>(resY),
+              T());
+}
+
+}  // namespace
+
+void zeroOutside(float* values, int resX, int resY, int x0, int y0, int x1, int y1) {
+    zeroOutsideRect(values, resX, resY, x0, y0, x1, y1);
+}
+
+void zeroOutside(Vec2f* values, int resX, int resY, int x0, int y0, int x1, int y1) {
+    zeroOutsideRect(values, resX, resY, x0, y0, x1, y1);
+}
+
 bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
            int surfaceWidth, int surfaceHeight, FlowGrid& grid) {
     grid = FlowGrid();
@@ -99,12 +262,16 @@ bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
     grid.resX = gridResolution(width);
     grid.resY = gridResolution(height);
     const size_t count = static_cast<size_t>(grid.resX) * static_cast<size_t>(grid.resY);
-    grid.brightness.assign(count, 0.0f);
-    grid.flow.assign(count, Vec2f());
-    grid.rgb.assign(3 * count, 0);
+    // The brightness pass writes the picture's samples, the flow pass the
+    // interior and the encoding every byte: only the margins need zeros.
+    grid.brightness.resize(count);
+    grid.flow.resize(count);
+    grid.rgb.resize(3 * count);
     computeBrightness(pixels, width, height, bytesPerPixel, grid.resX, grid.brightness.data());
+    zeroOutside(grid.brightness.data(), grid.resX, grid.resY, 0, 0, width, height);
     computeFlow(grid.brightness.data(), grid.resX, width, height, surfaceWidth, surfaceHeight,
                 grid.flow.data());
+    zeroOutside(grid.flow.data(), grid.resX, grid.resY, 1, 1, width - 1, height - 1);
     encode(grid.flow.data(), count, grid.rgb.data());
     return true;
 }

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fields/Vec2f.h"
@@ -55,13 +59,51 @@ void encode(const Vec2f* flow, size_t count, uint8_t* rgb);
 // 3 * count bytes of zero flow: (127, 127, 0) each.
 void fillNeutral(uint8_t* rgb, size_t count);
 
+// Which encoding path this build selected: "sse2", "ssse3", "neon" or
+// "portable".
+const char* encodingPath();
+
+// Sets every sample outside columns x0..x1-1 of rows y0..y1-1 to zero; an
+// empty rectangle zeroes the whole grid.
+void zeroOutside(float* values, int resX, int resY, int x0, int y0, int x1, int y1);
+void zeroOutside(Vec2f* values, int resX, int resY, int x0, int y0, int x1, int y1);
+
+// An allocator whose resize leaves the elements unwritten, for arrays of
+// plain values that the next passes write in full: filling them with zeros
+// first would cost a pass of its own. Only for implicit-lifetime types
+// (scalars and aggregates such as Vec2f), whose objects the allocation
+// itself brings into being.
+template <typename T>
+struct NoFillAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = NoFillAllocator<U>;
+    };
+    NoFillAllocator() = default;
+    template <typename U>
+    NoFillAllocator(const NoFillAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U*) noexcept {
+        static_assert(std::is_trivially_copyable<U>::value &&
+                          std::is_trivially_destructible<U>::value,
+                      "only plain values may be left unwritten");
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T>
+using NoFillVector = std::vector<T, NoFillAllocator<T>>;
+
 // The whole step for one picture.
 struct FlowGrid {
     int resX = 0;
     int resY = 0;
-    std::vector<float> brightness;  // resX * resY samples
-    std::vector<Vec2f> flow;        // resX * resY samples
-    std::vector<uint8_t> rgb;       // 3 * resX * resY bytes
+    NoFillVector<float> brightness;  // resX * resY samples
+    NoFillVector<Vec2f> flow;        // resX * resY samples
+    NoFillVector<uint8_t> rgb;       // 3 * resX * resY bytes
 };
 
 // Fills grid from the picture. False, with grid emptied, when the size is

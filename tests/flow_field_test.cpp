@@ -309,7 +309,8 @@ protected:
         return rgb;
     }
 
-    void expectTexture(const std::vector<uint8_t>& expectedRgb, int width, int height) {
+    template <typename Bytes>
+    void expectTexture(const Bytes& expectedRgb, int width, int height) {
         ASSERT_NE(ComponentProbe::flowTexture(*component), 0u);
         EXPECT_EQ(ComponentProbe::flowResX(*component), width);
         EXPECT_EQ(ComponentProbe::flowResY(*component), height);
@@ -347,7 +348,8 @@ TEST_F(FlowTexture, HoldsTheEncodedFlowOfThePicture) {
     expectTexture(expected.rgb, 7, 6);
     EXPECT_EQ(ComponentProbe::flowSizeX(*component), 5.0f);
     EXPECT_EQ(ComponentProbe::flowSizeY(*component), 4.0f);
-    EXPECT_EQ(ComponentProbe::brightness(*component).values(), expected.brightness);
+    EXPECT_EQ(ComponentProbe::brightness(*component).values(),
+              std::vector<float>(expected.brightness.begin(), expected.brightness.end()));
     EXPECT_EQ(record->pixels, nullptr);  // the colours are released
 
     GLint value = 0;
