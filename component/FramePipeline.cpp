@@ -1,5 +1,6 @@
 // The GL side of the component: render targets and the per-frame passes.
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include "component/WaterColorComponent.h"
@@ -151,6 +152,7 @@ RenderTarget WaterColorComponent::createTarget(unsigned width, unsigned height) 
     target.framebuffer = framebuffer;
     target.texture = texture;
     target.renderbuffer = renderbuffer;
+    target.context = eglGetCurrentContext();
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -214,8 +216,9 @@ void WaterColorComponent::rebuildForSize() {
 void WaterColorComponent::repaint() {
     // Without targets (before the set-up, after a lost context or a release)
     // this would clear and paint the screen; the next drawScene brings the
-    // objects back and primes them.
-    if (!hasObjects(mRadialTarget) || !hasObjects(mAdvectTarget) || mFlowTexture == 0) return;
+    // objects back and primes them. A missing flow texture only means no
+    // flow in these passes.
+    if (!hasObjects(mRadialTarget) || !hasObjects(mAdvectTarget)) return;
     primeAdvection();
     if (!mDrops.empty() || !mWashDrops.empty()) paintDrops();
 }
@@ -233,6 +236,7 @@ void WaterColorComponent::contextChanged() {
     // The objects died with the old context; deleting their names now could
     // hit objects of the new one.
     mFlowTexture = 0;
+    mFlowTextureContext = nullptr;
     mRadialTarget.forget();
     mAdvectTarget.forget();
     mRadialBrush.contextChanged();
@@ -264,6 +268,8 @@ void WaterColorComponent::handleCommand(int code) {
     case 95:
     case 98:
         // Targets that still exist would otherwise be overwritten and leak.
+        // Names from a context that is no longer current are only forgotten:
+        // after a re-creation nobody announced they may be the host's.
         releaseTargets();
         createTargets();
         break;

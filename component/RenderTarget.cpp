@@ -1,5 +1,6 @@
 #include "component/RenderTarget.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 uint32_t createLinearTexture(int width, int height, uint32_t format, const void* pixels) {
@@ -18,16 +19,19 @@ uint32_t createLinearTexture(int width, int height, uint32_t format, const void*
 }
 
 void RenderTarget::release() {
-    if (framebuffer != 0) {
-        glDeleteFramebuffers(1, &framebuffer);
-        framebuffer = 0;
+    if (context == eglGetCurrentContext()) {
+        if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+        if (texture != 0) glDeleteTextures(1, &texture);
+        if (renderbuffer != 0) glDeleteRenderbuffers(1, &renderbuffer);
     }
-    if (texture != 0) {
+    forget();
+}
+
+void releaseTexture(uint32_t& name, void*& context) {
+    if (name != 0 && context == eglGetCurrentContext()) {
+        const GLuint texture = name;
         glDeleteTextures(1, &texture);
-        texture = 0;
     }
-    if (renderbuffer != 0) {
-        glDeleteRenderbuffers(1, &renderbuffer);
-        renderbuffer = 0;
-    }
+    name = 0;
+    context = nullptr;
 }

@@ -66,10 +66,8 @@ WaterColorComponent::WaterColorComponent(bool preset, int resolutionMode) {
 }
 
 WaterColorComponent::~WaterColorComponent() {
-    if (mFlowTexture != 0) {
-        glDeleteTextures(1, &mFlowTexture);
-        mFlowTexture = 0;
-    }
+    // Only what this component made in the context that is current now.
+    releaseTexture(mFlowTexture, mFlowTextureContext);
     mRadialTarget.release();
     mAdvectTarget.release();
     // The members go in reverse declaration order: flow field, brightness

@@ -74,6 +74,8 @@ private:
     RenderTarget mRadialTarget;
     RenderTarget mAdvectTarget;
     uint32_t mFlowTexture = 0;
+    // The context mFlowTexture was made in.
+    void* mFlowTextureContext = nullptr;
     int32_t mFlowResX = 0;
     int32_t mFlowResY = 0;
     float mFlowSizeX = 0.0f;

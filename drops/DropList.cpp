@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 
 #include "component/WaterColorComponent.h"
@@ -8,6 +9,9 @@ void WaterColorComponent::addDrop(float x, float y, float size, bool fixedMask) 
     // While the update runs, only its own drops come in, and only onto an
     // empty canvas.
     if (!mDropListOpen && !mDrops.empty()) return;
+    // An admitted drop draws its mask whatever its size, so that a drop too
+    // small to keep still moves the random sequence as every drop does.
+    const uint32_t maskIndex = fixedMask ? 0u : maskIndexFromRandom(std::rand());
     // Not >= also refuses NaN.
     if (!(size >= kMinDropSize)) return;
     if (size > kMaxPaintSize) size = kMaxPaintSize;
@@ -20,6 +24,6 @@ void WaterColorComponent::addDrop(float x, float y, float size, bool fixedMask) 
     drop.x = x;
     drop.y = y;
     drop.fixedMask = fixedMask;
-    drop.maskIndex = fixedMask ? 0u : maskIndexFromRandom(std::rand());
+    drop.maskIndex = maskIndex;
     mDrops.push_back(drop);
 }

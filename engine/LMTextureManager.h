@@ -7,8 +7,9 @@
 namespace Lumora {
 
 // Colour data registered with setTextureColor. The pixel bytes are the
-// registry's own copy, allocated with new[]; whoever takes them frees them
-// with delete[] and leaves a null pointer behind.
+// registry's own copy, allocated with new[], rows packed top row first (the
+// picture's own order, not GL's); whoever takes them frees them with
+// delete[] and leaves a null pointer behind.
 struct KIV_API LMTextureColor {
     int32_t width = 0;
     int32_t height = 0;
@@ -22,8 +23,9 @@ public:
     static LMTextureManager* getInstancePtr();
     static void ReleaseInstance();
 
-    // RGBA pixels, uploaded to a GL texture when a renderer first needs it.
-    // The pixels stay the caller's and must outlive the registration.
+    // RGBA pixels, bottom row first as GL takes them, uploaded to a GL
+    // texture when a renderer first needs it. The pixels stay the caller's
+    // and must outlive the registration.
     void setTexture(const char* name, void* pixels, int width, int height);
     // As setTexture, and the colours are also kept for getTextureColor.
     void setTextureColor(const char* name, void* pixels, int width, int height);

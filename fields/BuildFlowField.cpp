@@ -1,3 +1,4 @@
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -23,13 +24,11 @@ void zeroValues(LMField2DTemplate<T>& field) {
     std::fill(field.values().begin(), field.values().end(), T());
 }
 
-void uploadFlowTexture(uint32_t& texture, int width, int height, const uint8_t* rgb) {
-    if (texture != 0) {
-        const GLuint old = texture;
-        glDeleteTextures(1, &old);
-        texture = 0;
-    }
+void uploadFlowTexture(uint32_t& texture, void*& context, int width, int height,
+                       const uint8_t* rgb) {
+    releaseTexture(texture, context);
     texture = createLinearTexture(width, height, GL_RGB, rgb);
+    context = texture != 0 ? eglGetCurrentContext() : nullptr;
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -107,5 +106,5 @@ void WaterColorComponent::buildFlowField(const char* name) {
         rgb.resize(3 * count);
         FlowField::fillNeutral(rgb.data(), count);
     }
-    uploadFlowTexture(mFlowTexture, mFlowResX, mFlowResY, rgb.data());
+    uploadFlowTexture(mFlowTexture, mFlowTextureContext, mFlowResX, mFlowResY, rgb.data());
 }

@@ -36,9 +36,15 @@ void setColorRecord(LMTextureColor& record, const void* pixels, int width, int h
     record.height = height;
     record.bytesPerPixel = 4;
     if (!pixels || width <= 0 || height <= 0) return;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    record.pixels = new (std::nothrow) unsigned char[bytes];
-    if (record.pixels) std::memcpy(record.pixels, pixels, bytes);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t rows = static_cast<size_t>(height);
+    record.pixels = new (std::nothrow) unsigned char[stride * rows];
+    if (!record.pixels) return;
+    // Registered pixels come bottom row first, as GL takes them; the colour
+    // data reads as the picture does, top row first.
+    const unsigned char* source = static_cast<const unsigned char*>(pixels);
+    for (size_t row = 0; row < rows; ++row)
+        std::memcpy(record.pixels + row * stride, source + (rows - 1 - row) * stride, stride);
 }
 
 void freeColorRecord(LMTextureColor& record) {

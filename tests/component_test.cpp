@@ -10,6 +10,7 @@
 #include <string>
 
 #include "component/WaterColorComponent.h"
+#include "engine/LMTextureManager.h"
 #include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"
 
@@ -397,20 +398,12 @@ TEST_F(ComponentDestruction, DeletesWhatItOwnsAndNothingElse) {
     auto* c = new WaterColorComponent(true, 3);
     c->onInitScene(64, 64);
     EXPECT_EQ(countGLObjects().textures, before.textures) << "construction and sizing make no texture";
-    // Give it objects as the GL set-up would.
-    for (RenderTarget* t : {&P::radialTarget(*c), &P::advectTarget(*c)}) {
-        glGenFramebuffers(1, &t->framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
-        glGenTextures(1, &t->texture);
-        glBindTexture(GL_TEXTURE_2D, t->texture);
-        glGenRenderbuffers(1, &t->renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffer);
-    }
-    glGenTextures(1, &P::flowTexture(*c));
-    glBindTexture(GL_TEXTURE_2D, P::flowTexture(*c));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // Its objects, made as the GL set-up makes them; with no noise picture
+    // registered the flow texture is one neutral texel.
+    c->createTargets();
+    c->buildFlowField("Noise");
+    Lumora::LMTextureManager::ReleaseInstance();
+    ASSERT_NE(P::flowTexture(*c), 0u);
     const auto during = countGLObjects();
     EXPECT_EQ(during.framebuffers, before.framebuffers + 2);
     EXPECT_EQ(during.textures, before.textures + 3);

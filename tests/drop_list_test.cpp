@@ -126,7 +126,7 @@ TEST_F(DropList, ClosedListAdmitsOnlyOntoAnEmptyCanvas) {
     }
 }
 
-TEST_F(DropList, SizesWithoutMeaningAreRefusedAndHugeOnesCapped) {
+TEST_F(DropList, SizesWithoutMeaningAreKeptOutButStillDrawTheirMask) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const struct {
@@ -149,9 +149,19 @@ TEST_F(DropList, SizesWithoutMeaningAreRefusedAndHugeOnesCapped) {
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "size " << k.size);
         WaterColorComponent comp(true, 3);
+        // The list admits every one of them, so each draws its mask value
+        // whether or not its size lets it stay; a fixed mask draws none.
+        EXPECT_EQ(randDraws([&] { comp.addDrop(1.0f, 2.0f, k.size, true); }), 0);
+        P::drops(comp).clear();
         const int draws = randDraws([&] { comp.addDrop(1.0f, 2.0f, k.size, false); });
         ASSERT_EQ(P::drops(comp).size(), k.admitted ? 1u : 0u);
-        EXPECT_EQ(draws, k.admitted ? 1 : 0) << "a refused drop draws nothing";
+        EXPECT_EQ(draws, 1);
+        // A closed list with paint on it admits nothing and draws nothing.
+        WaterColorComponent closed(true, 3);
+        P::drops(closed).resize(1);
+        P::dropListOpen(closed) = false;
+        EXPECT_EQ(randDraws([&] { closed.addDrop(1.0f, 2.0f, k.size, false); }), 0);
+        EXPECT_EQ(P::drops(closed).size(), 1u);
         if (!k.admitted) continue;
         const Drop& d = P::drops(comp)[0];
         EXPECT_EQ(d.baseSize, k.kept);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
 #include "fields/FlowField.h"
+#include "kivcommon/MemoryTexture.h"
+#include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
 
 struct ComponentProbe {
@@ -455,4 +458,67 @@ TEST_F(FlowTexture, NeutralTextureWhenNoFlowCanBeBuilt) {
         expectTexture(neutral(c.texW * c.texH), c.texW, c.texH);
         for (const Vec2f& v : ComponentProbe::flow(*component).values()) EXPECT_TRUE(isZero(v));
     }
+}
+
+// ------------------------------------------------- from the host's picture
+
+TEST_F(FlowTexture, StructureInThePicturesTopRowsFlowsInTheTopRowsOfTheScreen) {
+    // The host hands its pictures over bottom row first, as GL takes them.
+    // Only the picture's top four rows have structure, a vertical stripe
+    // that gives flow along both axes; below them it is one grey.
+    constexpr int kSide = 16;
+    std::vector<uint8_t> rows(static_cast<size_t>(kSide) * kSide * 4, 255);
+    for (int memoryRow = 0; memoryRow < kSide; ++memoryRow) {
+        const int pictureRow = kSide - 1 - memoryRow;  // 0 is the top
+        for (int col = 0; col < kSide; ++col) {
+            uint8_t* p = &rows[(static_cast<size_t>(memoryRow) * kSide + col) * 4];
+            const bool structured = pictureRow < 4;
+            p[0] = p[1] = p[2] = structured ? static_cast<uint8_t>(40 * pictureRow + 12 * (col % 5)) : 90;
+        }
+    }
+    std::vector<std::unique_ptr<MemoryTexture>> pictures;
+    TextureTable& table = gTextureMap[gl->context()];
+    for (const char* name : {"bg", "waterbrush_tube", "watercolor_mask1", "watercolor_mask2",
+                             "watercolor_mask3"}) {
+        pictures.push_back(std::make_unique<MemoryTexture>(4, 4, std::vector<uint8_t>(64, 200)));
+        table[name] = pictures.back().get();
+    }
+    pictures.push_back(std::make_unique<MemoryTexture>(kSide, kSide, rows));
+    table["watercolor_noise"] = pictures.back().get();
+
+    auto* scene = new WaterColorScene;
+    scene->mWidth = kPortraitW;
+    scene->mHeight = kPortraitH;
+    scene->onInit();
+    scene->onDrawFrame();
+    scene->onDrawFrame();  // GL set-up: the flow texture is built
+    ASSERT_TRUE(scene->mComponent->isGLReady());
+
+    // Texture row j is field row j; the advect pass samples row 0 at the
+    // bottom of the screen and the last row at the top.
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           ComponentProbe::flowTexture(*scene->mComponent), 0);
+    const int res = kSide + 2;
+    const std::vector<uint8_t> texels = testsupport::readPixels(0, 0, res, res);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    std::vector<int> flowingRows;
+    for (int j = 0; j < res; ++j) {
+        bool flows = false;
+        for (int i = 0; i < res; ++i) {
+            const uint8_t* t = &texels[(static_cast<size_t>(j) * res + i) * 4];
+            flows = flows || t[0] != 127 || t[1] != 127;
+        }
+        if (flows) flowingRows.push_back(j);
+    }
+    // The top four picture rows are field rows 12 to 15; their central
+    // differences reach rows 11 to 14 (15 is the picture's edge).
+    EXPECT_EQ(flowingRows, (std::vector<int>{11, 12, 13, 14}));
+
+    delete scene;
+    table.clear();
+    gTextureMap.erase(gl->context());
 }

@@ -195,10 +195,12 @@ protected:
         fill(tube, 16, 1, 255, 255, 255);
         fill(mask, 8, 8, 255, 255, 255);
         // Brightness rises twice as fast upwards as to the right, so the flow
-        // has two different non-zero components everywhere inside.
+        // has two different non-zero components everywhere inside. Rows go
+        // bottom first, as the host hands pictures over: memory row r is
+        // field row r.
         noise.resize(size_t(kNoise) * kNoise * 4);
         for (int row = 0; row < kNoise; ++row) {
-            const int fieldRow = kNoise - 1 - row;
+            const int fieldRow = row;
             for (int col = 0; col < kNoise; ++col) {
                 uint8_t* p = &noise[(size_t(row) * kNoise + col) * 4];
                 p[0] = p[1] = p[2] = uint8_t(10 * (col + 2 * fieldRow));
@@ -228,7 +230,65 @@ protected:
         return p;
     }
 
+    // A real loss: the old context goes away and a new one takes its place.
+    // The host's own objects in the new context may carry the old names.
+    // The host makes at least enough names to cover the component's old ones.
+    void replaceContext() {
+        GLuint highest[3] = {16, 4, 4};
+        if (component) {
+            Parts p{*component};
+            for (const RenderTarget* t : {&p.radialTarget(), &p.advectTarget()}) {
+                highest[0] = std::max<GLuint>(highest[0], t->texture);
+                highest[1] = std::max<GLuint>(highest[1], t->framebuffer);
+                highest[2] = std::max<GLuint>(highest[2], t->renderbuffer);
+            }
+            highest[0] = std::max<GLuint>(highest[0], p.flowTexture());
+        }
+        auto* fresh = new testsupport::HeadlessGL(surfaceWidth(), surfaceHeight());
+        ASSERT_TRUE(fresh->ok()) << fresh->error();
+        delete gl;
+        gl = fresh;
+        gl->makeCurrent();
+        hostTextures.clear();
+        hostFramebuffers.clear();
+        hostRenderbuffers.clear();
+        GLuint name = 0;
+        do {
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            hostTextures.push_back(name);
+        } while (name < highest[0]);
+        do {
+            glGenFramebuffers(1, &name);
+            glBindFramebuffer(GL_FRAMEBUFFER, name);
+            hostFramebuffers.push_back(name);
+        } while (name < highest[1]);
+        do {
+            glGenRenderbuffers(1, &name);
+            glBindRenderbuffer(GL_RENDERBUFFER, name);
+            hostRenderbuffers.push_back(name);
+        } while (name < highest[2]);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        start = countGLObjects();
+    }
+
+    // Every object the host made in the new context is still there.
+    testing::AssertionResult hostObjectsLive() const {
+        for (GLuint t : hostTextures)
+            if (!glIsTexture(t)) return testing::AssertionFailure() << "host texture " << t << " deleted";
+        for (GLuint f : hostFramebuffers)
+            if (!glIsFramebuffer(f))
+                return testing::AssertionFailure() << "host framebuffer " << f << " deleted";
+        for (GLuint r : hostRenderbuffers)
+            if (!glIsRenderbuffer(r))
+                return testing::AssertionFailure() << "host renderbuffer " << r << " deleted";
+        return testing::AssertionSuccess();
+    }
+
     static constexpr int kNoise = 8;
+    std::vector<GLuint> hostTextures, hostFramebuffers, hostRenderbuffers;
 
     WaterColorComponent* component = nullptr;
     GLObjectCount start;
@@ -583,6 +643,33 @@ TEST_F(FramePipeline, RepaintPrimesThenPaintsDrops) {
     p.radialBrush().setDrawRecorder(nullptr);
 }
 
+TEST_F(FramePipeline, RepaintPrimesAndPaintsWhenOnlyTheFlowTextureIsMissing) {
+    // After a lost context a create command brings the targets back, but
+    // the flow texture only comes with the next frame.
+    Parts p = makeReady(720, 1280);
+    replaceContext();
+    if (HasFatalFailure()) return;
+    Lumora::LMTextureManager::getInstancePtr()->contextChanged();
+    component->contextChanged();
+    component->handleCommand(95);
+    ASSERT_EQ(p.flowTexture(), 0u);
+    ASSERT_NE(p.advectTarget().framebuffer, 0u);
+    p.advectPrimed() = false;
+    p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 0));
+    std::vector<Record> drawn;
+    p.radialBrush().setDrawRecorder(&drawn);
+    const int advectDraws = p.advectBrush().drawCount();
+
+    component->repaint();
+
+    EXPECT_TRUE(p.advectPrimed());
+    EXPECT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(p.advectBrush().drawCount(), advectDraws + 3) << "two priming passes and the drops'";
+    EXPECT_EQ(p.advectBrush().settings().velocityTexture, 0u);
+    EXPECT_EQ(p.advectBrush().settings().targetTexture, p.advectTarget().texture);
+    p.radialBrush().setDrawRecorder(nullptr);
+}
+
 TEST_F(FramePipeline, RepaintWithoutTargetsLeavesTheScreenAlone) {
     Parts p = make(720, 1280);
     p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 0));
@@ -698,22 +785,8 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     Parts p = makeReady(720, 1280);
     p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 1));
 
-    // A real loss: the old context goes away and a new one takes its place.
-    auto* fresh = new testsupport::HeadlessGL(surfaceWidth(), surfaceHeight());
-    ASSERT_TRUE(fresh->ok()) << fresh->error();
-    delete gl;
-    gl = fresh;
-    gl->makeCurrent();
-    // The host's own objects in the new context may carry the old names.
-    std::vector<GLuint> hostTextures(16), hostFramebuffers(4), hostRenderbuffers(4);
-    glGenTextures(16, hostTextures.data());
-    glGenFramebuffers(4, hostFramebuffers.data());
-    glGenRenderbuffers(4, hostRenderbuffers.data());
-    for (GLuint t : hostTextures) glBindTexture(GL_TEXTURE_2D, t);
-    for (GLuint f : hostFramebuffers) glBindFramebuffer(GL_FRAMEBUFFER, f);
-    for (GLuint r : hostRenderbuffers) glBindRenderbuffer(GL_RENDERBUFFER, r);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    start = countGLObjects();
+    replaceContext();
+    if (HasFatalFailure()) return;
     Lumora::LMTextureManager::getInstancePtr()->contextChanged();
     component->contextChanged();
     EXPECT_EQ(countGLObjects(), start) << "deleted names of the old context in the new one";
@@ -796,6 +869,52 @@ TEST_F(FramePipeline, CreateCommandsMakeTargetsWithoutLeaking) {
         // Over live targets: the old ones go rather than leak.
         component->handleCommand(code);
         EXPECT_EQ(countGLObjects(), ready);
+    }
+}
+
+TEST_F(FramePipeline, ObjectsOfAnUnannouncedEarlierContextAreForgottenNotDeleted) {
+    // Each path that deletes the component's objects, run after the context
+    // was re-created without a word to the component.
+    struct Case {
+        const char* what;
+        void (*run)(WaterColorComponent&);
+        bool createsTargets;
+    };
+    const Case cases[] = {
+        {"command 95", [](WaterColorComponent& c) { c.handleCommand(95); }, true},
+        {"command 98", [](WaterColorComponent& c) { c.handleCommand(98); }, true},
+        {"command 93", [](WaterColorComponent& c) { c.handleCommand(93); }, false},
+        {"flow build", [](WaterColorComponent& c) { c.buildFlowField("Noise"); }, false},
+        {"destruction", [](WaterColorComponent&) {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Parts p = makeReady(720, 1280);
+        const RenderTarget stale = p.radialTarget();
+        replaceContext();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(glIsTexture(stale.texture)) << "the host holds the old names";
+        ASSERT_TRUE(glIsFramebuffer(stale.framebuffer)) << "the host holds the old names";
+
+        k.run(*component);
+        EXPECT_TRUE(hostObjectsLive());
+        if (k.createsTargets) {
+            // New targets in the new context, of the right size.
+            EXPECT_TRUE(hasSize(p.radialTarget().framebuffer, 18, 32));
+            EXPECT_TRUE(hasSize(p.advectTarget().framebuffer, 432, 768));
+            const GLObjectCount now = countGLObjects();
+            EXPECT_EQ(now.framebuffers, start.framebuffers + 2);
+            EXPECT_EQ(now.renderbuffers, start.renderbuffers + 2);
+        }
+        delete component;
+        component = nullptr;
+        EXPECT_TRUE(hostObjectsLive());
+        Lumora::LMTextureManager::ReleaseInstance();
+        EXPECT_EQ(countGLObjects(), start) << "what the new context holds now is the host's";
+        for (GLuint t : hostTextures) glDeleteTextures(1, &t);
+        for (GLuint f : hostFramebuffers) glDeleteFramebuffers(1, &f);
+        for (GLuint r : hostRenderbuffers) glDeleteRenderbuffers(1, &r);
+        start = countGLObjects();
     }
 }
 

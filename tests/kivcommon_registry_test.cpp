@@ -104,9 +104,11 @@ TEST_F(TextureRegistryTest, ColorDataIsAStableCopy) {
     EXPECT_EQ(color->width, 2);
     EXPECT_EQ(color->height, 2);
     EXPECT_EQ(color->bytesPerPixel, 4);
-    const std::vector<uint8_t> original = pixels;
+    // Top row first: the registered pixels' second row comes first.
+    const std::vector<uint8_t> topFirst = {0, 0, 255, 255,   255, 255, 255, 128,
+                                           255, 0, 0, 255,   0, 255, 0, 255};
     pixels[0] = 1;  // the caller's later changes do not reach the copy
-    EXPECT_EQ(std::vector<uint8_t>(color->pixels, color->pixels + 16), original);
+    EXPECT_EQ(std::vector<uint8_t>(color->pixels, color->pixels + 16), topFirst);
 
     // Other registrations leave the record where it is; a taker may free
     // the pixels and the registry must not free them again.

@@ -1,5 +1,7 @@
 // Off-screen render targets: what createTarget makes and what release deletes.
 
+#include <EGL/egl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -140,12 +142,55 @@ TEST_F(RenderTargets, ReleaseOfAPartialTargetDeletesOnlyWhatItNames) {
 
     RenderTarget t;
     t.texture = own;
+    t.context = eglGetCurrentContext();
     t.release();
 
     EXPECT_EQ(t.texture, 0u);
     EXPECT_FALSE(glIsTexture(own));
     EXPECT_TRUE(glIsTexture(other));
     glDeleteTextures(1, &other);
+    EXPECT_EQ(countGLObjects(), start);
+}
+
+TEST_F(RenderTargets, ReleaseInAnotherContextForgetsWithoutDeleting) {
+    WaterColorComponent component(true, 3);
+    RenderTarget t = component.createTarget(4, 4);
+    const RenderTarget made = t;
+    EXPECT_EQ(t.context, eglGetCurrentContext());
+
+    // Another context, whose own objects carry the same names.
+    testsupport::HeadlessGL other(8, 8);
+    ASSERT_TRUE(other.ok()) << other.error();
+    other.makeCurrent();
+    std::vector<GLuint> textures(8), framebuffers(4), renderbuffers(4);
+    glGenTextures(8, textures.data());
+    glGenFramebuffers(4, framebuffers.data());
+    glGenRenderbuffers(4, renderbuffers.data());
+    for (GLuint n : textures) glBindTexture(GL_TEXTURE_2D, n);
+    for (GLuint n : framebuffers) glBindFramebuffer(GL_FRAMEBUFFER, n);
+    for (GLuint n : renderbuffers) glBindRenderbuffer(GL_RENDERBUFFER, n);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ASSERT_TRUE(glIsTexture(made.texture) && glIsFramebuffer(made.framebuffer) &&
+                glIsRenderbuffer(made.renderbuffer));
+
+    t.release();
+
+    EXPECT_EQ(t.framebuffer, 0u);
+    EXPECT_EQ(t.texture, 0u);
+    EXPECT_EQ(t.renderbuffer, 0u);
+    EXPECT_EQ(t.context, nullptr);
+    EXPECT_TRUE(glIsTexture(made.texture));
+    EXPECT_TRUE(glIsFramebuffer(made.framebuffer));
+    EXPECT_TRUE(glIsRenderbuffer(made.renderbuffer));
+    glDeleteTextures(8, textures.data());
+    glDeleteFramebuffers(4, framebuffers.data());
+    glDeleteRenderbuffers(4, renderbuffers.data());
+
+    // Back in the context that made them, the objects are still there.
+    gl->makeCurrent();
+    EXPECT_TRUE(glIsTexture(made.texture));
+    RenderTarget back = made;
+    back.release();
     EXPECT_EQ(countGLObjects(), start);
 }
 
