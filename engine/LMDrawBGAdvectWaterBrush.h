@@ -39,8 +39,8 @@ public:
     const Settings& settings() const { return mSettings; }
 
 private:
-    // Reaches the GL state in tests.
-    friend struct RendererProbe;
+    // The engine's render code reaches the GL side through this.
+    friend struct RendererGLAccess;
     // GL objects and shader sources, defined with the renderer's code.
     struct GL;
 

@@ -22,8 +22,8 @@ public:
     const std::string& textureName() const { return mTextureName; }
 
 private:
-    // Reaches the GL state in tests.
-    friend struct RendererProbe;
+    // The engine's render code reaches the GL side through this.
+    friend struct RendererGLAccess;
     // GL objects and shader sources, defined with the renderer's code.
     struct GL;
 

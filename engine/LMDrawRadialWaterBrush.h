@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "LMIRenderer.h"
 
@@ -40,17 +39,14 @@ public:
     void contextChanged();
 
     const Settings& settings() const { return mSettings; }
-    // While set, every draw() appends the settings it drew with.
-    void setDrawRecorder(std::vector<Settings>* recorder) { mRecorder = recorder; }
 
 private:
-    // Reaches the GL state in tests.
-    friend struct RendererProbe;
+    // The engine's render code reaches the GL side through this.
+    friend struct RendererGLAccess;
     // GL objects and shader sources, defined with the renderer's code.
     struct GL;
 
     Settings mSettings;
-    std::vector<Settings>* mRecorder = nullptr;
     GL* mGL;
 };
 

@@ -18,6 +18,7 @@
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
 #include "support/ComponentProbe.h"
+#include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
 
 // The component's private state through the shared probe, bound to one
@@ -298,7 +299,7 @@ protected:
 TEST_F(FramePipeline, FirstFrameShowsOnlyTheBackground) {
     Parts p = make(1080, 1920);
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     const GLObjectCount before = countGLObjects();
 
     component->drawScene();
@@ -315,7 +316,7 @@ TEST_F(FramePipeline, FirstFrameShowsOnlyTheBackground) {
     EXPECT_FALSE(p.glReady());
     EXPECT_EQ(p.radialTarget().framebuffer, 0u);
     EXPECT_EQ(p.advectTarget().framebuffer, 0u);
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, SecondFrameSetsUpPrimesAndComposites) {
@@ -504,7 +505,7 @@ TEST_F(FramePipeline, DropTimeStepFollowsTheSpread) {
     const Case cases[] = {{5, 0.1f}, {10, 0.1f}, {50, 0.5f}, {100, 1.0f}, {300, 1.0f}};
     for (const Case& c : cases) p.drops().push_back(makeDrop(100, 200, 80, 80 + c.spread, 0.3f, 0));
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
 
     component->drawScene();
     ASSERT_EQ(drawn.size(), std::size(cases));
@@ -520,7 +521,7 @@ TEST_F(FramePipeline, DropTimeStepFollowsTheSpread) {
     ASSERT_EQ(drawn.size(), std::size(cases) + 1);
     EXPECT_FLOAT_EQ(drawn[0].timeStep, 0.37f);
     for (size_t i = 1; i < drawn.size(); ++i) EXPECT_FLOAT_EQ(drawn[i].timeStep, 0.9f);
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, WashDropsComeFirstWithTheMaskLeftBefore) {
@@ -528,7 +529,7 @@ TEST_F(FramePipeline, WashDropsComeFirstWithTheMaskLeftBefore) {
     p.washDrops() = {makeDrop(10, 20, 50, 55, 0.5f, 2), makeDrop(30, 40, 50, 66, 0.5f, 2)};
     p.drops() = {makeDrop(100, 200, 80, 90, 0.25f, 0), makeDrop(110, 210, 80, 95, 0.75f, 1)};
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
 
     component->drawScene();
     ASSERT_EQ(drawn.size(), 4u);
@@ -560,7 +561,7 @@ TEST_F(FramePipeline, WashDropsComeFirstWithTheMaskLeftBefore) {
     EXPECT_EQ(drawn[1].maskTexture, "Mask2");
     EXPECT_EQ(drawn[2].maskTexture, "Mask3");
     EXPECT_EQ(drawn[3].maskTexture, "Mask3");
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, PaintDropsFillsRadialThenAdvectsIntoTheAdvectTarget) {
@@ -590,7 +591,7 @@ TEST_F(FramePipeline, PaintDropsFillsRadialThenAdvectsIntoTheAdvectTarget) {
 TEST_F(FramePipeline, FrameWithoutDropsOnlyComposites) {
     Parts p = makeReady(720, 1280);
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     const int advectDraws = p.advectBrush().drawCount();
     const int mixDraws = p.mixBrush().drawCount();
 
@@ -599,7 +600,7 @@ TEST_F(FramePipeline, FrameWithoutDropsOnlyComposites) {
     EXPECT_TRUE(drawn.empty());
     EXPECT_EQ(p.advectBrush().drawCount(), advectDraws);
     EXPECT_EQ(p.mixBrush().drawCount(), mixDraws + 1);
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, PrimingClearsBothTargetsAndAdvectsTwice) {
@@ -628,7 +629,7 @@ TEST_F(FramePipeline, PrimingClearsBothTargetsAndAdvectsTwice) {
 TEST_F(FramePipeline, RepaintPrimesThenPaintsDrops) {
     Parts p = makeReady(720, 1280);
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     const int advectDraws = p.advectBrush().drawCount();
 
     component->repaint();
@@ -640,7 +641,7 @@ TEST_F(FramePipeline, RepaintPrimesThenPaintsDrops) {
     EXPECT_EQ(drawn.size(), 1u);
     EXPECT_EQ(p.advectBrush().drawCount(), advectDraws + 5);
     EXPECT_EQ(boundFramebuffer(), GLint(p.advectTarget().framebuffer));
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, RepaintPrimesAndPaintsWhenOnlyTheFlowTextureIsMissing) {
@@ -674,7 +675,7 @@ TEST_F(FramePipeline, RepaintWithoutTargetsLeavesTheScreenAlone) {
     Parts p = make(720, 1280);
     p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 0));
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     auto screenKeepsItsColour = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, surfaceWidth(), surfaceHeight());
@@ -708,7 +709,7 @@ TEST_F(FramePipeline, RepaintWithoutTargetsLeavesTheScreenAlone) {
     EXPECT_EQ(drawn.size(), 1u);
     EXPECT_TRUE(p.advectPrimed());
     EXPECT_TRUE(hasSize(p.advectTarget().framebuffer, 432, 768));
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, InitRenderersUsesTheCurrentSurface) {
@@ -752,7 +753,7 @@ TEST_F(FramePipeline, SurfaceChangeShowsBackgroundThenRebuilds) {
     EXPECT_TRUE(hasSize(p.advectTarget().framebuffer, 648, 1152)) << "old targets kept";
 
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     component->drawScene();
 
     EXPECT_FALSE(p.resizePending());
@@ -778,7 +779,7 @@ TEST_F(FramePipeline, SurfaceChangeShowsBackgroundThenRebuilds) {
     EXPECT_EQ(p.mixBrush().settings().alphaTexture, p.radialTarget().texture);
     EXPECT_EQ(p.mixBrush().settings().densityTexture, p.advectTarget().texture);
     EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, 1920, 1080}));
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
@@ -803,7 +804,7 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     // preset brightness.
     p.mixBrush().setBrightness(2.0f);
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     component->drawScene();
 
     EXPECT_FLOAT_EQ(p.mixBrush().settings().brightness, 2.0f);
@@ -825,7 +826,7 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
 
     component->drawScene();
     EXPECT_EQ(countGLObjects(), now) << "restored more than once";
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, ReleasedTargetsComeBackOnNextDraw) {

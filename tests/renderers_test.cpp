@@ -23,24 +23,13 @@
 #include "kivcommon/render/RendererGL.h"
 #include "kivcommon/render/ShaderProgram.h"
 #include "platform/LogCapture.h"
+#include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
 #include "tests/tools/PaintPictures.h"
 
-namespace Lumora {
-
-// Reaches the renderers' GL state.
-struct RendererProbe {
-    template <class Renderer>
-    static auto& gl(Renderer& r) {
-        return *r.mGL;
-    }
-};
-
-}  // namespace Lumora
-
 namespace {
 
-using Lumora::RendererProbe;
+using RendererProbe = Lumora::RendererGLAccess;
 using testsupport::countGLObjects;
 using testsupport::GLObjectCount;
 using testsupport::readPixels;
@@ -212,10 +201,10 @@ TEST_F(Renderers, RadialDropLandsRoundWhereItIsPlaced) {
     radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
     std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
     std::vector<Lumora::LMDrawRadialWaterBrush::Settings> drawn;
-    brush->setDrawRecorder(&drawn);
+    testsupport::recordDraws(*brush, &drawn);
     radial.bind();
     drawDrop(*brush, {100.0f, 420.0f, 120.0f, 0.0f, 0.1f});
-    brush->setDrawRecorder(nullptr);
+    testsupport::recordDraws(*brush, nullptr);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_FLOAT_EQ(drawn[0].x, 100.0f);
     EXPECT_FLOAT_EQ(drawn[0].sizeX, 120.0f);
@@ -539,6 +528,87 @@ struct AllRenderers {
         mix.contextChanged();
     }
 };
+
+// One rule for what any draw() leaves: no texture of its own on any unit,
+// unit 0 active, blending and the scissor test off; the caller's framebuffer
+// and viewport as they were.
+TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
+    AllRenderers all;
+    all.frame();
+    struct Case {
+        const char* label;
+        std::function<void(AllRenderers&)> draw;
+    };
+    const Case cases[] = {
+        {"LMDrawBackground", [](AllRenderers& a) { bindScreen(); a.background.draw(); }},
+        {"LMDrawMixWaterBrush",
+         [](AllRenderers& a) {
+             bindScreen();
+             a.mix.setAlphaDensityTextureID(a.radial.texture, a.advect.texture);
+             a.mix.draw();
+         }},
+        {"LMDrawRadialWaterBrush",
+         [](AllRenderers& a) {
+             a.radial.bind();
+             drawDrop(a.radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
+         }},
+        {"LMDrawBGAdvectWaterBrush",
+         [](AllRenderers& a) {
+             a.advect.bind();
+             a.advectBrush.setVelocityRadialTextureID(0, a.radial.texture);
+             a.advectBrush.setFBOID(a.advect.texture);
+             a.advectBrush.draw();
+         }},
+    };
+    // A texture of the caller's on the highest unit the renderers use and
+    // on one above: a renderer that binds a unit leaves 0 there, any other
+    // unit keeps what the caller bound.
+    GLuint callers = 0;
+    glGenTextures(1, &callers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int unit : {3, 4}) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, callers);
+        }
+        glActiveTexture(GL_TEXTURE2);
+        glEnable(GL_BLEND);
+        c.draw(all);
+        GLint framebuffer = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        c.draw(all);
+        GLint after = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+        EXPECT_EQ(after, framebuffer);
+        GLint viewportAfter[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewportAfter);
+        EXPECT_TRUE(std::equal(viewport, viewport + 4, viewportAfter));
+
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active, GL_TEXTURE0);
+        for (int unit = 0; unit < 8; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint bound = -1;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            if (unit == 4) {
+                EXPECT_EQ(bound, GLint(callers)) << "a unit it does not use is the caller's";
+            } else {
+                EXPECT_TRUE(bound == 0 || bound == GLint(callers)) << "unit " << unit;
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        GLint buffer = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+        EXPECT_EQ(buffer, 0);
+    }
+    glDeleteTextures(1, &callers);
+}
 
 TEST_F(Renderers, ObjectsAreMadeOncePerContextAndDeletedWithTheRenderers) {
     {

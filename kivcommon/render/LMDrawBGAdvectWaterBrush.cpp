@@ -6,6 +6,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -183,17 +184,14 @@ void LMDrawBGAdvectWaterBrush::draw() {
     }
     if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, mSettings.bgFlag ? 1.0f : 0.0f);
 
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, mSettings.radialTexture);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, mSettings.velocityTexture);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, background);
+    render::PassTextures textures;
+    textures.bind(0, gl.previous.name);
+    textures.bind(1, mSettings.radialTexture);
+    textures.bind(2, mSettings.velocityTexture);
+    textures.bind(3, background);
 
     glDisable(GL_BLEND);
     gl.quad.draw(0);
-
-    render::unbindTextureUnits(4);
 }
 
 void LMDrawBGAdvectWaterBrush::setBGTexture(const char* name, bool flag) {

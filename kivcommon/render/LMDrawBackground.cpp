@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -65,10 +66,9 @@ void LMDrawBackground::draw() {
 
     glDisable(GL_BLEND);
     glUseProgram(gl.program.name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    render::PassTextures textures;
+    textures.bind(0, texture);
     gl.quad.draw(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void LMDrawBackground::setTexture(const char* name) {

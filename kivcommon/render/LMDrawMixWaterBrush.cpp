@@ -4,6 +4,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/PaperTexture.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -209,19 +210,14 @@ void LMDrawMixWaterBrush::draw() {
         glUniform2f(gl.uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
     }
 
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, gl.paper.name);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, s.alphaTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.densityTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, background);
+    render::PassTextures textures;
+    textures.bind(3, gl.paper.name);
+    textures.bind(2, s.alphaTexture);
+    textures.bind(1, s.densityTexture);
+    textures.bind(0, background);
 
     glDisable(GL_BLEND);
     gl.quad.draw(0);
-
-    render::unbindTextureUnits(4);
 }
 
 void LMDrawMixWaterBrush::setBGTexture(const char* name, bool flag) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -34,9 +35,7 @@ void main() {
 // paper around half the water: above it the pigment it brings, below it the
 // pigment it lifts. The graph texture is the pigment's profile from the
 // centre (left) to the rim (right) along its middle row; the mask breaks up
-// the outline. The masks in use stay bound, one a unit, and a drop points
-// the mask sampler at its own: on a software rasteriser that costs next to
-// nothing, while changing a binding between draws costs more than the drop.
+// the outline.
 const char* const kFragmentShader = R"(
 uniform sampler2D uGraph;
 uniform sampler2D uMask;
@@ -93,8 +92,7 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
         const unsigned p = program.name;
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "uGraph"), 0);
-        uMask = glGetUniformLocation(p, "uMask");
-        glUniform1i(uMask, 1);
+        glUniform1i(glGetUniformLocation(p, "uMask"), 1);
         uCentre = glGetUniformLocation(p, "uCentre");
         uHalfExtent = glGetUniformLocation(p, "uHalfExtent");
         uOffsetScale = glGetUniformLocation(p, "uOffsetScale");
@@ -126,7 +124,7 @@ void LMDrawRadialWaterBrush::initialize(float width, float height) {
 
 void LMDrawRadialWaterBrush::draw() {
     LMIRenderer::draw();
-    if (mRecorder) mRecorder->push_back(mSettings);
+    if (mGL->recorder) mGL->recorder->push_back(mSettings);
     const float width = mWidth;
     const float height = mHeight;
     const float shortSide = std::min(width, height);
@@ -192,37 +190,13 @@ void LMDrawRadialWaterBrush::draw() {
     if (gl.uPigment >= 0) glUniform1f(gl.uPigment, pigment);
     if (gl.uAmplitude >= 0) glUniform1f(gl.uAmplitude, 1.0f / (grow * grow));
 
-    // The mask's unit: the one that holds it already, else the one unused
-    // for longest.
-    int slot = -1;
-    if (mask != 0) {
-        for (int k = 0; k < GL::kMaskSlots; ++k) {
-            if (gl.maskSlots[k] == mask) slot = k;
-        }
-        if (slot < 0) {
-            slot = 0;
-            for (int k = 1; k < GL::kMaskSlots; ++k) {
-                if (gl.maskUsed[k] < gl.maskUsed[slot]) slot = k;
-            }
-            gl.maskSlots[slot] = mask;
-        }
-        gl.maskUsed[slot] = ++gl.maskClock;
-    }
-    if (slot >= 0) {
-        if (gl.uMask >= 0) glUniform1i(gl.uMask, 1 + slot);
-        // Bound again whatever the caller left there; the same binding as
-        // before costs nothing. The textures stay bound afterwards so that
-        // the next drop finds them as they are.
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + slot));
-        glBindTexture(GL_TEXTURE_2D, mask);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, graph);
+    render::PassTextures textures;
+    textures.bind(1, mask);
+    textures.bind(0, graph);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.quad.draw(0);
-    glDisable(GL_BLEND);
 }
 
 void LMDrawRadialWaterBrush::setRectAlign(int align) { mSettings.rectAlign = align; }
@@ -268,7 +242,6 @@ void LMDrawRadialWaterBrush::contextChanged() {
     mGL->program.forget();
     mGL->quad.forget();
     mGL->texelKnown = false;
-    mGL->forgetMasks();
 }
 
 }  // namespace Lumora

@@ -43,12 +43,5 @@ void QuadBuffer::forget() {
     context = nullptr;
 }
 
-void unbindTextureUnits(int count) {
-    for (int unit = count - 1; unit >= 0; --unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-}
-
 }  // namespace render
 }  // namespace Lumora

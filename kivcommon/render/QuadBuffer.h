@@ -19,8 +19,5 @@ struct QuadBuffer {
     void forget();
 };
 
-// Binds texture 0 on units count - 1 down to 0, leaving unit 0 active.
-void unbindTextureUnits(int count);
-
 }  // namespace render
 }  // namespace Lumora

@@ -4,6 +4,8 @@
 // own, uniform locations and the sources the programs are built from. Only
 // the renderers' code and the tests include this.
 
+#include <vector>
+
 #include "engine/LMDrawBGAdvectWaterBrush.h"
 #include "engine/LMDrawBackground.h"
 #include "engine/LMDrawMixWaterBrush.h"
@@ -13,6 +15,14 @@
 #include "kivcommon/render/ShaderProgram.h"
 
 namespace Lumora {
+
+// The engine's own code (and its tests) reach a renderer's GL side here.
+struct RendererGLAccess {
+    template <class Renderer>
+    static auto& gl(Renderer& r) {
+        return *r.mGL;
+    }
+};
 
 struct LMDrawBackground::GL {
     // Builds what is missing in the current context; true when all is there.
@@ -39,22 +49,13 @@ struct LMDrawRadialWaterBrush::GL {
     int uWater = -1;
     int uPigment = -1;
     int uAmplitude = -1;
-    int uMask = -1;
-    // The masks last bound on units 1 to kMaskSlots, and when each was last
-    // drawn with; names of the registry's textures, never deleted here.
-    static constexpr int kMaskSlots = 3;
-    unsigned maskSlots[kMaskSlots] = {0, 0, 0};
-    unsigned maskUsed[kMaskSlots] = {0, 0, 0};
-    unsigned maskClock = 0;
-    void forgetMasks() {
-        for (int k = 0; k < kMaskSlots; ++k) maskSlots[k] = maskUsed[k] = 0;
-        maskClock = 0;
-    }
     // One texel of the target in surface pixels, taken from the viewport on
     // the first draw after a size or context change.
     bool texelKnown = false;
     float texelX = 0.0f;
     float texelY = 0.0f;
+    // While set, every draw() appends the settings it drew with.
+    std::vector<LMDrawRadialWaterBrush::Settings>* recorder = nullptr;
 };
 
 struct LMDrawBGAdvectWaterBrush::GL {
