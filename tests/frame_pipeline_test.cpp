@@ -658,7 +658,7 @@ TEST_F(FramePipeline, RepaintPrimesAndPaintsWhenOnlyTheFlowTextureIsMissing) {
     p.advectPrimed() = false;
     p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 0));
     std::vector<Record> drawn;
-    p.radialBrush().setDrawRecorder(&drawn);
+    testsupport::recordDraws(p.radialBrush(), &drawn);
     const int advectDraws = p.advectBrush().drawCount();
 
     component->repaint();
@@ -668,7 +668,7 @@ TEST_F(FramePipeline, RepaintPrimesAndPaintsWhenOnlyTheFlowTextureIsMissing) {
     EXPECT_EQ(p.advectBrush().drawCount(), advectDraws + 3) << "two priming passes and the drops'";
     EXPECT_EQ(p.advectBrush().settings().velocityTexture, 0u);
     EXPECT_EQ(p.advectBrush().settings().targetTexture, p.advectTarget().texture);
-    p.radialBrush().setDrawRecorder(nullptr);
+    testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
 TEST_F(FramePipeline, RepaintWithoutTargetsLeavesTheScreenAlone) {
