@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libwebp-dev libsdl2-dev
   xvfb xdotool
   libclang-rt-14-dev
+  emscripten chromium
 )
 
 missing=()

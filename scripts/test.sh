@@ -3,6 +3,8 @@
 #   scripts/test.sh              GCC, warnings as errors
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer
 #   scripts/test.sh --clang      Clang, warnings as errors
+# The web page's test (Emscripten, headless Chromium) runs in the first only:
+# it builds its own WebAssembly module whatever the host compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +14,14 @@ case "${1:-}" in
   "") ;;
   --sanitize)
     build=build-sanitize
-    cmake_args+=(-DWATERCOLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    cmake_args+=(-DWATERCOLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DWATERCOLOR_WEB_TEST=OFF)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ;;
   --clang)
     build=build-clang
-    cmake_args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    cmake_args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWATERCOLOR_WEB_TEST=OFF)
     ;;
   *) echo "usage: $0 [--sanitize|--clang]" >&2; exit 2 ;;
 esac

@@ -1,0 +1,317 @@
+'use strict';
+
+// The page's driver: sizes the canvas, turns pointer events into the scene's
+// touches and hovers, hands photographs in, and draws a frame only while the
+// scene asks for one or input has just arrived, so a resting page costs
+// nothing.
+(() => {
+  // Pointer kinds, as the module's wcPointer takes them.
+  const DOWN = 0, MOVE = 1, UP = 2, ALT_DOWN = 3, ALT_MOVE = 4, ALT_UP = 5;
+  const HOVER_ENTER = 6, HOVER_MOVE = 7, HOVER_EXIT = 8;
+  // WebGL 1 guarantees textures of 4096 a side on every desktop and phone
+  // this page is for; larger canvases are drawn at this size and scaled.
+  const MAX_SIDE = 4096;
+  // A window being dragged larger sends a stream of sizes; the scene is
+  // set up afresh only once the size has settled.
+  const RESIZE_SETTLE_MS = 150;
+
+  const canvas = document.getElementById('paper');
+  const hint = document.getElementById('hint');
+  const message = document.getElementById('message');
+  const dropZone = document.getElementById('drop-zone');
+  const photoInput = document.getElementById('photo');
+
+  const params = new URLSearchParams(location.search);
+  // A fixed seed makes the same gestures paint the same picture.
+  const seed = (Number.parseInt(params.get('seed') || '0', 10) >>> 0) || 0;
+
+  let wc = null;          // the module, once loaded
+  let running = false;    // a scene exists and draws
+  let lost = false;       // the WebGL context is lost
+  let pending = 0;        // the requested animation frame, if any
+  let saveRequested = false;
+  let photo = null;       // the decoded photograph, kept to cut anew on resize
+  let width = 0, height = 0;
+  let resizeTimer = 0;
+  let stroke = null;      // {id, alt}: the one pointer that paints
+  let hoverId = null;     // the pen that hovers, if any
+
+  function showMessage(text) {
+    message.textContent = text;
+    message.hidden = false;
+    hint.classList.add('gone');
+  }
+
+  function surfaceSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    let w = Math.round(box.width * ratio);
+    let h = Math.round(box.height * ratio);
+    const scale = Math.min(1, MAX_SIDE / Math.max(w, h, 1));
+    w = Math.max(1, Math.floor(w * scale));
+    h = Math.max(1, Math.floor(h * scale));
+    return [w, h];
+  }
+
+  function wake() {
+    if (running && !lost && !pending) pending = requestAnimationFrame(frame);
+  }
+
+  function frame() {
+    pending = 0;
+    if (!running || lost) return;
+    const more = wc._wcFrame() !== 0;
+    // The drawing buffer still holds this frame until the task ends.
+    if (saveRequested) {
+      saveRequested = false;
+      savePicture();
+    }
+    if (more) wake();
+  }
+
+  function savePicture() {
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `watercolor-${stamp}.png`;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  }
+
+  // The photograph scaled to cover the canvas, proportions kept, the
+  // overflow cut evenly, on white paper where it is transparent; rows
+  // bottom first, as GL takes them.
+  function coverPixels(bitmap, w, h) {
+    const cut = document.createElement('canvas');
+    cut.width = w;
+    cut.height = h;
+    const g = cut.getContext('2d', { willReadFrequently: true });
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, w, h);
+    const scale = Math.max(w / bitmap.width, h / bitmap.height);
+    const dw = bitmap.width * scale, dh = bitmap.height * scale;
+    g.translate(0, h);
+    g.scale(1, -1);
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(bitmap, (w - dw) / 2, (h - dh) / 2, dw, dh);
+    return g.getImageData(0, 0, w, h).data;
+  }
+
+  function handPhotoIn() {
+    if (!photo || !running) return;
+    const pixels = coverPixels(photo, width, height);
+    const at = wc._malloc(pixels.length);
+    if (!at) return;
+    wc.HEAPU8.set(pixels, at);
+    wc._wcBackground(at, width, height);
+    wc._free(at);
+    wake();
+  }
+
+  async function takePhoto(file) {
+    if (!file) return;
+    if (file.type && !file.type.startsWith('image/')) {
+      showMessage(`“${file.name}” is not a picture.`);
+      return;
+    }
+    try {
+      const bitmap = await createImageBitmap(file);
+      if (photo) photo.close();
+      photo = bitmap;
+      message.hidden = true;
+      handPhotoIn();
+    } catch (error) {
+      showMessage(`This browser could not read “${file.name}” as a picture.`);
+    }
+  }
+
+  function resizeTo(w, h) {
+    if (w === width && h === height) return;
+    width = w;
+    height = h;
+    canvas.width = w;
+    canvas.height = h;
+    if (!running || lost) return;
+    wc._wcResize(w, h);
+    handPhotoIn();
+    wake();
+  }
+
+  // Position in fractions of the canvas, origin top-left, as the scene
+  // takes touches.
+  function send(kind, event) {
+    const box = canvas.getBoundingClientRect();
+    wc._wcPointer(kind, (event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+    wake();
+  }
+
+  function endHover(event) {
+    if (hoverId === null || (event && event.pointerId !== hoverId)) return;
+    if (event) send(HOVER_EXIT, event);
+    hoverId = null;
+  }
+
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!running || stroke) return;  // one stroke at a time, like one finger
+    // The right mouse button and a pen's barrel button paint the other way.
+    const alt = event.button === 2 || (event.buttons & 2) !== 0;
+    if (event.button !== 0 && event.button !== 2) return;
+    event.preventDefault();
+    // A pen that touches stops hovering, as on a tablet's own screen.
+    if (hoverId === event.pointerId) endHover(event);
+    stroke = { id: event.pointerId, alt };
+    canvas.setPointerCapture(event.pointerId);
+    send(alt ? ALT_DOWN : DOWN, event);
+    hint.classList.add('gone');
+  });
+
+  canvas.addEventListener('pointermove', (event) => {
+    if (!running) return;
+    if (stroke && stroke.id === event.pointerId) {
+      send(stroke.alt ? ALT_MOVE : MOVE, event);
+    } else if (!stroke && event.pointerType === 'pen' && event.buttons === 0) {
+      if (hoverId !== event.pointerId) {
+        endHover(null);
+        hoverId = event.pointerId;
+        send(HOVER_ENTER, event);
+      }
+      send(HOVER_MOVE, event);
+    }
+  });
+
+  function endStroke(event) {
+    if (!stroke || stroke.id !== event.pointerId) return;
+    send(stroke.alt ? ALT_UP : UP, event);
+    stroke = null;
+  }
+  canvas.addEventListener('pointerup', endStroke);
+  canvas.addEventListener('pointercancel', endStroke);
+  canvas.addEventListener('pointerleave', (event) => {
+    if (running) endHover(event);
+  });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  function fadeOut() {
+    if (!running) return;
+    wc._wcFadeOut();
+    wake();
+  }
+  function reset() {
+    if (!running) return;
+    wc._wcReset();
+    wake();
+  }
+  function save() {
+    if (!running || lost) return;
+    saveRequested = true;
+    wake();
+  }
+
+  document.getElementById('fade').addEventListener('click', fadeOut);
+  document.getElementById('reset').addEventListener('click', reset);
+  document.getElementById('save').addEventListener('click', save);
+  photoInput.addEventListener('change', () => {
+    takePhoto(photoInput.files[0]);
+    photoInput.value = '';
+  });
+
+  window.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey || event.altKey || event.repeat) return;
+    switch (event.key.toLowerCase()) {
+      case 'f': fadeOut(); break;
+      case 'r': reset(); break;
+      case 's': save(); break;
+      case 'o': photoInput.click(); break;
+      default: return;
+    }
+    event.preventDefault();
+  });
+
+  // A photograph dropped anywhere on the page.
+  let dragDepth = 0;
+  const carriesFiles = (event) => Array.from(event.dataTransfer?.types || []).includes('Files');
+  window.addEventListener('dragenter', (event) => {
+    if (!carriesFiles(event)) return;
+    dragDepth += 1;
+    dropZone.hidden = false;
+  });
+  window.addEventListener('dragleave', () => {
+    dragDepth = Math.max(0, dragDepth - 1);
+    if (dragDepth === 0) dropZone.hidden = true;
+  });
+  window.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    dragDepth = 0;
+    dropZone.hidden = true;
+    takePhoto(event.dataTransfer.files[0]);
+  });
+
+  // The browser may take the context away (a GPU reset, too many contexts)
+  // and give it back. Emscripten's EGL keeps one context id for all of it,
+  // so the engine cannot see the change itself: the page tells the scene.
+  canvas.addEventListener('webglcontextlost', (event) => {
+    event.preventDefault();  // asks the browser to restore it
+    lost = true;
+    if (pending) cancelAnimationFrame(pending);
+    pending = 0;
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    lost = false;
+    if (!running) return;
+    wc._wcContextRestored();
+    wake();
+  });
+
+  function sizeChanged() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => resizeTo(...surfaceSize()), RESIZE_SETTLE_MS);
+  }
+  const observer = new ResizeObserver(sizeChanged);
+  // The pixel ratio changes without a new layout size when the window moves
+  // to another screen or the page is zoomed.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => {
+      sizeChanged();
+      watchPixelRatio();
+    }, { once: true });
+  }
+
+  function start() {
+    [width, height] = surfaceSize();
+    canvas.width = width;
+    canvas.height = height;
+    if (!wc._wcStart(width, height, seed)) {
+      showMessage('This browser gives the page no WebGL, so there is nothing to paint on.');
+      document.body.dataset.state = 'failed';
+      return;
+    }
+    running = true;
+    document.body.dataset.state = 'running';
+    wake();
+  }
+
+  window.createWaterColorModule({
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  }).then((module) => {
+    wc = module;
+    start();
+    observer.observe(canvas);
+    watchPixelRatio();
+  }, (error) => {
+    showMessage(`The painting module did not load: ${error}`);
+    document.body.dataset.state = 'failed';
+  });
+})();

@@ -1,0 +1,389 @@
+// The web page in headless Chromium: serves the built site on 127.0.0.1,
+// plays a fixed gesture list with a fixed seed (a touch tap, a mouse drag, a
+// hovering pen, a fade-out, a lost and restored WebGL context), reads the
+// pixels back and checks what a user would see.
+//
+//   node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH]
+//                      [--shots DIR]
+//
+// --reference-host names the desktop host program: its headless render of
+// the same surface is what the page must show before any input.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { Browser, sleep } from './cdp.mjs';
+import { decodePng } from './png.mjs';
+
+const options = { site: '', referenceHost: '', chromium: process.env.CHROMIUM || '', shots: '' };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const key = process.argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
+  if (!(key in options) || process.argv[i + 1] === undefined) {
+    console.error(`usage: node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH] [--shots DIR]`);
+    process.exit(2);
+  }
+  options[key] = process.argv[i + 1];
+}
+if (!options.site) {
+  console.error('page_test: --site DIR is required');
+  process.exit(2);
+}
+
+// The viewport in CSS pixels and the device's pixel ratio: the canvas must
+// have 1.5 device pixels per CSS pixel.
+const VIEW = { width: 720, height: 480, ratio: 1.5 };
+const SURFACE = { width: VIEW.width * VIEW.ratio, height: VIEW.height * VIEW.ratio };
+const SEED = 1234;
+// A resting page must come to rest in this long, real time.
+const REST_TIMEOUT_MS = 60000;
+// How long a resting page is watched for a frame it should not ask for.
+const QUIET_MS = 1500;
+
+// Gestures, in fractions of the canvas.
+const TAP = [0.3, 0.5];
+const DRAG_FROM = [0.55, 0.3], DRAG_TO = [0.85, 0.6];
+const HOVER_FROM = [0.2, 0.8], HOVER_TO = [0.45, 0.8];
+const TAP_AFTER_RESTORE = [0.7, 0.25];
+// Regions far from every gesture, in fractions: [x0, y0, x1, y1].
+const FAR_AWAY = [[0.02, 0.05, 0.1, 0.18], [0.9, 0.05, 0.98, 0.18]];
+
+function findChromium() {
+  if (options.chromium) return options.chromium;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+  }
+  return '';
+}
+
+// Counts the page's animation-frame requests from outside the page's own
+// code: installed before any of the page's scripts run.
+const FRAME_PROBE = `(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  const cancel = window.cancelAnimationFrame.bind(window);
+  const probe = { requested: 0, ran: 0, pending: new Set(), times: [] };
+  Object.defineProperty(window, '__frameProbe', { value: probe });
+  window.requestAnimationFrame = (callback) => {
+    probe.requested += 1;
+    const id = request((time) => {
+      probe.pending.delete(id);
+      probe.ran += 1;
+      callback(time);
+      if (probe.times.length < 8) probe.times.push(performance.now());
+    });
+    probe.pending.add(id);
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => { probe.pending.delete(id); cancel(id); };
+})();`;
+
+const results = [];
+function check(name, ok, detail) {
+  results.push({ name, ok });
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+}
+
+// Pixel helpers on decoded screenshots (RGBA, device pixels).
+function differs(a, b, i, threshold) {
+  return Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+    Math.abs(a.rgba[i + 2] - b.rgba[i + 2]) > threshold;
+}
+
+// The share of pixels in a disc (centre and radius in fractions of the
+// width) that differ between two pictures by more than threshold in the sum
+// over R, G and B; pixels under the page's own controls are left out.
+function changedInDisc(a, b, centre, radius, masks, threshold = 30) {
+  const cx = centre[0] * a.width, cy = centre[1] * a.height, r = radius * a.width;
+  let changed = 0, count = 0;
+  for (let y = Math.max(0, Math.floor(cy - r)); y < Math.min(a.height, cy + r); ++y) {
+    for (let x = Math.max(0, Math.floor(cx - r)); x < Math.min(a.width, cx + r); ++x) {
+      if ((x - cx) ** 2 + (y - cy) ** 2 > r * r || masked(x, y, masks)) continue;
+      count += 1;
+      if (differs(a, b, (y * a.width + x) * 4, threshold)) changed += 1;
+    }
+  }
+  return count ? changed / count : 0;
+}
+
+function changedInBox(a, b, box, masks, threshold = 30) {
+  let changed = 0, count = 0;
+  for (let y = Math.floor(box[1] * a.height); y < box[3] * a.height; ++y) {
+    for (let x = Math.floor(box[0] * a.width); x < box[2] * a.width; ++x) {
+      if (masked(x, y, masks)) continue;
+      count += 1;
+      if (differs(a, b, (y * a.width + x) * 4, threshold)) changed += 1;
+    }
+  }
+  return count ? changed / count : 0;
+}
+
+function masked(x, y, masks) {
+  return masks.some((m) => x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1);
+}
+
+// Mean absolute difference per channel and the share of pixels off by more
+// than 8 in any channel, outside the masks.
+function compare(a, b, masks) {
+  let sum = 0, off = 0, count = 0;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      if (masked(x, y, masks)) continue;
+      const i = (y * a.width + x) * 4;
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(a.rgba[i + c] - b.rgba[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 8) off += 1;
+      count += 1;
+    }
+  }
+  return { mean: sum / (count * 3), off: off / count };
+}
+
+function standardDeviation(picture, masks) {
+  let sum = 0, sum2 = 0, count = 0;
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    if (masked(i % picture.width, Math.floor(i / picture.width), masks)) continue;
+    const v = picture.rgba[i * 4] + picture.rgba[i * 4 + 1] + picture.rgba[i * 4 + 2];
+    sum += v;
+    sum2 += v * v;
+    count += 1;
+  }
+  return Math.sqrt(Math.max(0, sum2 / count - (sum / count) ** 2));
+}
+
+function referenceBackground() {
+  if (!options.referenceHost) return null;
+  const dir = mkdtempSync(join(tmpdir(), 'watercolor-reference-'));
+  try {
+    const gestures = join(dir, 'none.txt');
+    writeFileSync(gestures, `size ${SURFACE.width}x${SURFACE.height}\n`);
+    const run = spawnSync(options.referenceHost, ['render', '--gestures', gestures, '--frames', '3', '--no-animation',
+      '--quiet', '--out', dir], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`reference render failed: ${run.stderr}`);
+    return decodePng(readFileSync(join(dir, 'final.png')));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function serve(site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [new URL('../tools/serve.mjs', import.meta.url).pathname, site, '0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.once('error', reject);
+    server.once('exit', (code) => reject(new Error(`server exited (${code})`)));
+    server.stdout.setEncoding('utf8');
+    server.stdout.once('data', (line) => {
+      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
+      if (address) resolve({ server, url: address[0] });
+      else reject(new Error(`server said: ${line}`));
+    });
+  });
+}
+
+// Everything the page loads, each file gzipped as a server would send it.
+function siteSize() {
+  let bytes = 0;
+  const files = readdirSync(options.site);
+  for (const file of files) bytes += gzipSync(readFileSync(join(options.site, file)), { level: 9 }).length;
+  return { bytes, files };
+}
+
+async function main() {
+  const size = siteSize();
+  check('Web.SiteUnder200KBGzipped', size.bytes < 200 * 1024,
+    `${(size.bytes / 1024).toFixed(1)} KB for ${size.files.join(', ')}`);
+  const chromium = findChromium();
+  if (!chromium) throw new Error('no chromium on PATH (scripts/install-deps.sh installs it; or pass --chromium PATH)');
+  const reference = referenceBackground();
+  const { server, url } = await serve(options.site);
+  const browser = await Browser.launch(chromium);
+  const consoleProblems = [];
+  try {
+    const page = await browser.firstPage();
+    page.onEvent((method, params) => {
+      if (method === 'Runtime.consoleAPICalled' && (params.type === 'error' || params.type === 'assert')) {
+        consoleProblems.push(`console.${params.type}: ${params.args.map((a) => a.value ?? a.description).join(' ')}`);
+      } else if (method === 'Runtime.exceptionThrown') {
+        consoleProblems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
+      } else if (method === 'Log.entryAdded' && params.entry.level === 'error') {
+        consoleProblems.push(`${params.entry.source}: ${params.entry.text} ${params.entry.url || ''}`);
+      }
+    });
+    await page.send('Runtime.enable');
+    await page.send('Log.enable');
+    await page.send('Page.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', {
+      width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.ratio, mobile: false,
+    });
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: FRAME_PROBE });
+    await page.send('Page.navigate', { url: `${url}?seed=${SEED}` });
+    await page.waitFor(`document.body && document.body.dataset.state`, 20000, 'the page to start');
+    check('Web.PageStarts', (await page.evaluate('document.body.dataset.state')) === 'running',
+      `state ${await page.evaluate('document.body.dataset.state')}`);
+
+    const canvasSize = await page.evaluate(`(() => { const c = document.getElementById('paper'); return [c.width, c.height]; })()`);
+    check('Web.CanvasAtDevicePixelRatio', canvasSize[0] === SURFACE.width && canvasSize[1] === SURFACE.height,
+      `${canvasSize[0]}x${canvasSize[1]}, want ${SURFACE.width}x${SURFACE.height}`);
+
+    // The page's controls float over the canvas; their pixels are not the
+    // scene's. Boxes in device pixels, with a margin for their shadows.
+    const masks = (await page.evaluate(`['hint', 'tools', 'message'].map((id) => {
+        const e = document.getElementById(id);
+        if (!e || e.hidden) return null;
+        const r = e.getBoundingClientRect();
+        return [r.left, r.top, r.right, r.bottom];
+      }).filter(Boolean)`)).map(([l, t, r, b]) => ({
+      x0: Math.floor((l - 16) * VIEW.ratio), y0: Math.floor((t - 16) * VIEW.ratio),
+      x1: Math.ceil((r + 16) * VIEW.ratio), y1: Math.ceil((b + 16) * VIEW.ratio),
+    }));
+
+    const restingFrames = async (what) => {
+      await page.waitFor('window.__frameProbe.pending.size === 0', REST_TIMEOUT_MS, `${what}: the page to rest`);
+      const before = await page.evaluate('window.__frameProbe.requested');
+      await sleep(QUIET_MS);
+      const after = await page.evaluate('[window.__frameProbe.requested, window.__frameProbe.pending.size]');
+      return { before, after: after[0], pending: after[1] };
+    };
+    const shot = async (name) => {
+      const png = await page.screenshot();
+      if (options.shots) writeFileSync(join(options.shots, `${name}.png`), png);
+      return decodePng(png);
+    };
+
+    // 1. Before any input: the background, and nothing asked for.
+    const startRest = await restingFrames('start');
+    // Milliseconds from the navigation to the end of each early frame.
+    const times = await page.evaluate('window.__frameProbe.times');
+    const background = await shot('1-background');
+    check('Web.RestsBeforeInput', startRest.after === startRest.before && startRest.pending === 0,
+      `${startRest.before} frames requested at start, ${startRest.after - startRest.before} more while resting; ` +
+      `frames done at ${times.map((t) => t.toFixed(0)).join(', ')} ms after navigation`);
+    const spread = standardDeviation(background, masks);
+    if (reference) {
+      const { mean, off } = compare(background, reference, masks);
+      check('Web.BackgroundShowsBeforeInput', mean < 2 && off < 0.01 && spread > 20,
+        `against the desktop host's picture: mean difference ${mean.toFixed(2)}, ${(off * 100).toFixed(2)} % of pixels off by more than 8; spread ${spread.toFixed(1)}`);
+    } else {
+      check('Web.BackgroundShowsBeforeInput', spread > 20, `spread ${spread.toFixed(1)} (no reference host given)`);
+    }
+
+    // 2. The gestures: a tap with a finger, a drag with the mouse, a pen
+    // hovering, each at the pace of a hand.
+    const at = ([fx, fy]) => ({ x: fx * VIEW.width, y: fy * VIEW.height });
+    const framesBeforeInput = await page.evaluate('window.__frameProbe.ran');
+    const tap = at(TAP);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...tap, id: 1 }] });
+    await sleep(60);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(150);
+    const mouse = (type, point, extra = {}) => page.send('Input.dispatchMouseEvent', { type, ...point, ...extra });
+    await mouse('mouseMoved', at(DRAG_FROM));
+    await mouse('mousePressed', at(DRAG_FROM), { button: 'left', buttons: 1, clickCount: 1 });
+    const steps = 16;
+    for (let i = 1; i <= steps; ++i) {
+      const t = i / steps;
+      await mouse('mouseMoved', at([DRAG_FROM[0] + (DRAG_TO[0] - DRAG_FROM[0]) * t, DRAG_FROM[1] + (DRAG_TO[1] - DRAG_FROM[1]) * t]),
+        { button: 'left', buttons: 1 });
+      await sleep(16);
+    }
+    await mouse('mouseReleased', at(DRAG_TO), { button: 'left', buttons: 0, clickCount: 1 });
+    // The mouse leaves for a corner the checks ignore, out of the pen's way.
+    await mouse('mouseMoved', { x: VIEW.width - 1, y: VIEW.height - 1 });
+    await sleep(100);
+    for (let i = 0; i <= 12; ++i) {
+      const t = i / 12;
+      await mouse('mouseMoved', at([HOVER_FROM[0] + (HOVER_TO[0] - HOVER_FROM[0]) * t, HOVER_FROM[1]]),
+        { pointerType: 'pen', button: 'none', buttons: 0 });
+      await sleep(20);
+    }
+    // The pen is lifted out of range.
+    await mouse('mouseMoved', { x: VIEW.width + 40, y: VIEW.height + 40 }, { pointerType: 'pen', button: 'none', buttons: 0 });
+    await sleep(250);
+    const painting = await shot('2-painting');
+    const paintRest = await restingFrames('painting');
+    const dried = await shot('3-dried');
+    const framesPainting = (await page.evaluate('window.__frameProbe.ran')) - framesBeforeInput;
+
+    const nearTap = changedInDisc(background, dried, TAP, 0.03, masks);
+    check('Web.PaintNearTheTap', nearTap > 0.5, `${(nearTap * 100).toFixed(0)} % of the pixels near the tap changed`);
+    const alongDrag = [0.1, 0.3, 0.5, 0.7, 0.9].map((t) => changedInDisc(background, dried,
+      [DRAG_FROM[0] + (DRAG_TO[0] - DRAG_FROM[0]) * t, DRAG_FROM[1] + (DRAG_TO[1] - DRAG_FROM[1]) * t], 0.015, masks));
+    check('Web.PaintAlongTheDrag', alongDrag.every((share) => share > 0.3),
+      `changed along the drag: ${alongDrag.map((s) => `${(s * 100).toFixed(0)} %`).join(', ')}`);
+    const underHover = changedInBox(background, dried, [HOVER_FROM[0], HOVER_FROM[1] - 0.04, HOVER_TO[0], HOVER_TO[1] + 0.04], masks);
+    check('Web.PaintUnderTheHoveringPen', underHover > 0.05, `${(underHover * 100).toFixed(1)} % changed under the pen's path`);
+    const far = FAR_AWAY.map((box) => changedInBox(background, dried, box, masks, 24));
+    check('Web.NoPaintFarAway', far.every((share) => share < 0.002),
+      `changed far from the gestures: ${far.map((s) => `${(s * 100).toFixed(2)} %`).join(', ')}`);
+    check('Web.NoFrameAfterTheLastDropDries',
+      framesPainting > 30 && paintRest.after === paintRest.before && paintRest.pending === 0,
+      `${framesPainting} frames drawn while painting; ${paintRest.after - paintRest.before} requested in ${QUIET_MS} ms after rest`);
+
+    // 3. A fade-out while paint is still wet.
+    await mouse('mouseMoved', at(TAP));
+    await mouse('mousePressed', at(TAP), { button: 'left', buttons: 1, clickCount: 1 });
+    await mouse('mouseReleased', at(TAP), { button: 'left', buttons: 0, clickCount: 1 });
+    await mouse('mouseMoved', { x: VIEW.width - 1, y: VIEW.height - 1 });
+    await sleep(100);
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'f', code: 'KeyF', text: 'f', windowsVirtualKeyCode: 70 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'f', code: 'KeyF', windowsVirtualKeyCode: 70 });
+    const fadeRest = await restingFrames('fade-out');
+    const faded = await shot('4-faded');
+    const paintLeft = changedInDisc(background, faded, TAP, 0.03, masks);
+    check('Web.FadeOutClearsThePainting', paintLeft < nearTap / 2 && fadeRest.after === fadeRest.before,
+      `${(paintLeft * 100).toFixed(0)} % of the pixels near the tap still differ from the background, ` +
+      `${(nearTap * 100).toFixed(0)} % before the fade-out`);
+
+    // 4. The context is lost and given back: the page paints again.
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'r', code: 'KeyR', text: 'r', windowsVirtualKeyCode: 82 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82 });
+    await restingFrames('reset');
+    await page.evaluate(`new Promise((resolve) => {
+      const canvas = document.getElementById('paper');
+      canvas.addEventListener('webglcontextlost', () => resolve(), { once: true });
+      window.__loseContext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      window.__loseContext.loseContext();
+    })`);
+    await sleep(100);
+    await page.evaluate(`new Promise((resolve) => {
+      const canvas = document.getElementById('paper');
+      canvas.addEventListener('webglcontextrestored', () => requestAnimationFrame(() => resolve()), { once: true });
+      window.__loseContext.restoreContext();
+    })`);
+    await restingFrames('restore');
+    const restored = await shot('5-restored');
+    const restoredFar = FAR_AWAY.map((box) => changedInBox(background, restored, box, masks, 24));
+    check('Web.BackgroundAfterContextRestore', restoredFar.every((share) => share < 0.002) && standardDeviation(restored, masks) > 20,
+      `changed far away: ${restoredFar.map((s) => `${(s * 100).toFixed(2)} %`).join(', ')}`);
+    const again = at(TAP_AFTER_RESTORE);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...again, id: 2 }] });
+    await sleep(60);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await restingFrames('paint after restore');
+    const repainted = await shot('6-repainted');
+    const nearNewTap = changedInDisc(restored, repainted, TAP_AFTER_RESTORE, 0.03, masks);
+    check('Web.PaintsAgainAfterContextRestore', nearNewTap > 0.5,
+      `${(nearNewTap * 100).toFixed(0)} % of the pixels near the tap changed`);
+    const glError = await page.evaluate(`document.getElementById('paper').getContext('webgl').getError()`);
+    check('Web.NoGLError', glError === 0, `glGetError ${glError}`);
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  check('Web.NoConsoleError', consoleProblems.length === 0, consoleProblems.join('\n     '));
+  const failed = results.filter((r) => !r.ok);
+  console.log(failed.length ? `${failed.length} of ${results.length} checks failed` : `all ${results.length} checks passed`);
+  process.exit(failed.length ? 1 : 0);
+}
+
+if (options.shots) mkdirSync(options.shots, { recursive: true });
+main().catch((error) => {
+  console.error(`page_test: ${error.stack || error}`);
+  process.exit(1);
+});
