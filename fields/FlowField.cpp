@@ -100,7 +100,10 @@ namespace {
 // into 0..255 before the truncating conversion, so that no lane converts an
 // out-of-range value, and puts the neutral byte where the product is NaN.
 // The bytes are therefore those of the portable path, input for input.
+// Targets with neither (WebAssembly) take the portable path alone.
+#if defined(WATERCOLOR_FLOW_SSE2) || defined(WATERCOLOR_FLOW_NEON)
 constexpr size_t kBlock = 8;
+#endif
 
 #if defined(WATERCOLOR_FLOW_SSE2)
 inline __m128i encodeLanes(__m128 v) {
