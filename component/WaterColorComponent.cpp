@@ -174,6 +174,10 @@ void WaterColorComponent::applySizeRule() {
 
 bool WaterColorComponent::isSceneEmpty() {
     if (!mGLReady) return true;
+    // A fade-out runs its course: the wash goes on and the level falls only
+    // in frames, and a host that stopped drawing now would leave the
+    // painting frozen and every touch ignored.
+    if (mFadingOut && mFadeLevel > 0.0f) return false;
     return mDrops.empty() && !mPendingDrop;
 }
 

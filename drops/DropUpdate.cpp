@@ -55,15 +55,35 @@ void WaterColorComponent::updateScene() {
     if (mStrokeScale < 1.0f) mStrokeScale += 0.02f;
 
     if (mFadingOut) {
-        if (mFadeDelay <= 0) mFadeLevel -= 0.06f;
+        if (mFadeDelay <= 0) {
+            const bool wasFading = mFadeLevel > 0.0f;
+            mFadeLevel -= 0.06f;
+            // The fade is through: what the wash has left of the painting
+            // goes with it, so that the canvas the scene rests on is clean.
+            if (wasFading && !(mFadeLevel > 0.0f)) mAdvectPrimed = false;
+        }
         // It goes on counting below zero; stop at the end of the range
         // rather than overflow.
         if (mFadeDelay > INT32_MIN) --mFadeDelay;
 
-        if (mWashDrops.empty() && !mDrops.empty()) {
+        if (mWashDrops.empty()) {
             const size_t n = mDrops.size();
             mWashDrops.reserve(4);
-            mWashDrops.push_back(mDrops[0]);
+            if (n > 0) {
+                mWashDrops.push_back(mDrops[0]);
+            } else {
+                // The paint has dried: nothing to copy, yet the painting
+                // must still wash away. The wash starts from the middle of
+                // the canvas with a drop of the base size.
+                Drop middle;
+                middle.baseSize = mBaseDropSize;
+                middle.startSize = mBaseDropSize;
+                middle.radius = mBaseDropSize;
+                middle.x = static_cast<float>(mWidth) * 0.5f;
+                middle.y = H * 0.5f;
+                middle.fixedMask = true;
+                mWashDrops.push_back(middle);
+            }
             for (size_t k = 1; k <= 3; ++k) {
                 const Drop copy = k < n ? mDrops[n - k] : mWashDrops[0];
                 mWashDrops.push_back(copy);

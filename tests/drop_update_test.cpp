@@ -295,13 +295,55 @@ TEST_F(Update, WashDropsCopyTheOldestAndTheNewest) {
     }
 }
 
-TEST_F(Update, FadeOutWithoutDropsMakesNoWash) {
+TEST_F(Update, FadeOutOfADriedPaintingWashesFromTheMiddle) {
+    // Nothing to copy: four washes of the base size from the canvas's
+    // middle, made on the first fade-out update and swollen in it.
+    const float base = P::baseDropSize(c);
     c.startFadeOut();
-    run(3);
-    EXPECT_TRUE(wash().empty());
+    run(1);
+    ASSERT_EQ(wash().size(), 4u);
+    for (const Drop& w : wash()) {
+        EXPECT_EQ(w.x, 500.0f);
+        EXPECT_EQ(w.y, 400.0f);
+        EXPECT_EQ(w.baseSize, base);
+        EXPECT_EQ(w.startSize, base);
+        EXPECT_EQ(w.radius, base * 1.1f);
+        EXPECT_EQ(w.alpha, 0.5f);
+        EXPECT_EQ(w.maskIndex, 0u);
+    }
+    EXPECT_TRUE(drops().empty());
+    // Drops that come later change the wash no more.
     addDrops(1);
     run(1);
-    EXPECT_EQ(wash().size(), 4u) << "made on the first fade-out update with drops";
+    ASSERT_EQ(wash().size(), 4u);
+    EXPECT_EQ(wash()[0].x, 500.0f);
+}
+
+TEST_F(Update, FadeKeepsTheSceneAwakeUntilTheLevelFallsThenCleansTheCanvas) {
+    // With the GL set-up done, an empty canvas rests; a fade-out keeps it
+    // awake through the delay and the fall of the level (30 + 17 updates),
+    // and the update that ends it asks for the canvas to be primed afresh.
+    P::glReady(c) = true;
+    EXPECT_TRUE(c.isSceneEmpty());
+    P::advectPrimed(c) = true;
+    c.startFadeOut();
+    int updates = 0;
+    while (!c.isSceneEmpty() && updates < 1000) {
+        EXPECT_TRUE(P::advectPrimed(c)) << "update " << updates;
+        c.updateScene();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 47);
+    EXPECT_LE(P::fadeLevel(c), 0.0f);
+    EXPECT_FALSE(P::advectPrimed(c));
+    // Later updates leave the canvas alone.
+    P::advectPrimed(c) = true;
+    run(5);
+    EXPECT_TRUE(P::advectPrimed(c));
+    EXPECT_TRUE(c.isSceneEmpty());
+    // A drop still alive keeps the answer as always.
+    addDrops(1);
+    EXPECT_FALSE(c.isSceneEmpty());
 }
 
 TEST_F(Update, WashDropsSwellOnlyUpToTheCap) {

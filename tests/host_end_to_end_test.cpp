@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,6 +139,87 @@ TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     EXPECT_TRUE(scene.drawFrame());
 
     scene.destroy();
+    EXPECT_EQ(countGLObjects(), baseline);
+}
+
+// The share of screen pixels that differ from reference by more than a
+// twentieth of the range in some channel.
+double changedShare(const std::vector<uint8_t>& screen, const std::vector<uint8_t>& reference) {
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < screen.size(); i += 4) {
+        bool differs = false;
+        for (int c = 0; c < 3; ++c) differs = differs || std::abs(screen[i + c] - reference[i + c]) > 12;
+        changed += differs ? 1 : 0;
+    }
+    return static_cast<double>(changed) / static_cast<double>(screen.size() / 4);
+}
+
+TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
+    // The host draws only while the scene answers true, and after that only
+    // when input arrives. The fade lasts the delay (30 updates) and the fall
+    // of the level (17): the scene rests on the 47th fade-out frame.
+    struct Case {
+        const char* paint;
+        int framesBeforeFade;  // 0: until the paint has dried and the scene rests
+        int fadeFrames;
+    };
+    const Case cases[] = {
+        {"dried", 0, 47},
+        // The tap's drops go 31 frames into the fade, long before its end.
+        {"wet", 40, 47},
+        // Drops that outlive the fade keep the host drawing, as always.
+        {"fresh", 10, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paint);
+        HostScene scene = start();
+        scene.call(hostview::kOnInit);
+        scene.drawFrame();
+        EXPECT_FALSE(scene.drawFrame());
+        const std::vector<uint8_t> bare = testsupport::readPixels(0, 0, kWidth, kHeight);
+
+        // A tap and a drag in the same frame.
+        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.45f);
+        scene.callTouch(hostview::kOnTouchUp, 0.5f, 0.45f);
+        scene.callTouch(hostview::kOnTouchDown, 0.2f, 0.2f);
+        for (int i = 1; i <= 6; ++i) scene.callTouch(hostview::kOnTouchMove, 0.2f + 0.1f * i, 0.2f + 0.1f * i);
+        scene.callTouch(hostview::kOnTouchUp, 0.8f, 0.8f);
+        if (c.framesBeforeFade == 0) {
+            EXPECT_EQ(framesUntilRest(scene, 500), 71);
+        } else {
+            for (int i = 0; i < c.framesBeforeFade; ++i) EXPECT_TRUE(scene.drawFrame());
+        }
+        const std::vector<uint8_t> painted = testsupport::readPixels(0, 0, kWidth, kHeight);
+        ASSERT_GT(changedShare(painted, bare), 0.3) << "there is a painting to fade";
+
+        scene.call(hostview::kOnFadeOut);
+        int frames = 0;
+        std::vector<uint8_t> halfway;
+        while (frames < 500 && scene.drawFrame()) {
+            ++frames;
+            if (frames == 20) halfway = testsupport::readPixels(0, 0, kWidth, kHeight);
+            // Touches while it fades change nothing.
+            if (frames == 5) scene.callTouch(hostview::kOnTouchDown, 0.2f, 0.2f);
+        }
+        ++frames;  // the frame that answered false
+        EXPECT_EQ(frames, c.fadeFrames);
+        const std::vector<uint8_t> faded = testsupport::readPixels(0, 0, kWidth, kHeight);
+        // Washed away over the frames, not wiped at once: 20 frames in, the
+        // painting has moved and is still there.
+        ASSERT_FALSE(halfway.empty());
+        EXPECT_GT(changedShare(halfway, painted), 0.05);
+        EXPECT_GT(changedShare(halfway, bare), 0.05);
+        EXPECT_LT(changedShare(faded, bare), 0.01) << "the painting is gone at rest";
+
+        // The next touch starts afresh: the canvas is reset and the touch
+        // after it paints again.
+        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        EXPECT_FALSE(scene.drawFrame());
+        EXPECT_LT(changedShare(testsupport::readPixels(0, 0, kWidth, kHeight), bare), 0.001);
+        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        EXPECT_TRUE(scene.drawFrame());
+        scene.destroy();
+    }
     EXPECT_EQ(countGLObjects(), baseline);
 }
 

@@ -182,7 +182,11 @@ TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
     ready();
     scene->call(hostview::kOnFadeOut);
     scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
-    EXPECT_FALSE(scene->drawFrame());
+    // The fade runs its 47 frames; a drop from the touch would have kept the
+    // host drawing for 71.
+    int frames = 1;
+    while (frames < 200 && scene->drawFrame()) ++frames;
+    EXPECT_EQ(frames, 47);
     scene->call(hostview::kOnReset);
     scene->drawFrame();
     scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
