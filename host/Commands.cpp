@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "host/SurfaceSize.h"
+#include "host/Text.h"
 
 namespace host {
 
 void reportProblem(const std::string& message) {
-    std::fprintf(stderr, "watercolor-host: %s\n", message.c_str());
+    // Names and lines from files are shown as text, never as terminal commands.
+    std::fprintf(stderr, "watercolor-host: %s\n", printable(message).c_str());
 }
 
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "host/Files.h"
 #include "host/SurfaceSize.h"
 
 namespace host {
@@ -34,18 +35,91 @@ const KindName kKindNames[] = {
     {GestureKind::ContextLost, "context-lost"},
 };
 
+// The header lines that name pictures, in the order of PictureFiles::all().
+const char* const kPictureKeywords[6] = {"bg", "noise", "tube", "mask1", "mask2", "mask3"};
+
 constexpr long kMaxFrame = 10000000;
 // Fractions well outside the surface are almost always pixels typed by
 // mistake.
 constexpr double kMinFraction = -1.0;
 constexpr double kMaxFraction = 2.0;
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The words of a line: runs of non-blank characters, or "quoted" words
+// (for file names with blanks, '#' or odd bytes); '#' outside quotes
+// starts a comment.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& problem) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    problem = "a quoted word has no closing '\"'";
+                    return false;
+                }
+                if (line[i] == '"') break;
+                if (line[i] != '\\') {
+                    word += line[i];
+                    continue;
+                }
+                if (i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word += line[++i];
+                } else if (i + 3 < line.size() && line[i + 1] == 'x' && hexDigit(line[i + 2]) >= 0 &&
+                           hexDigit(line[i + 3]) >= 0) {
+                    word += char(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
+                    i += 3;
+                } else {
+                    problem = "a quoted word holds '\\' not followed by '\"', '\\' or xNN";
+                    return false;
+                }
+            }
+            ++i;
+            words.push_back(word);
+        } else {
+            const size_t end = line.find_first_of(" \t\r#\"", i);
+            words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+            i = end == std::string::npos ? line.size() : end;
+        }
+    }
+    return true;
+}
+
+// A word as the parser reads it back: bare when it can be, else quoted.
+std::string quoteWord(const std::string& word) {
+    bool bare = !word.empty();
+    for (char c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || c == '#' || c == '"' || c == '\\') bare = false;
+    }
+    if (bare) return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
 }
 
 std::string allEventNames() {
@@ -64,7 +138,7 @@ bool parsePosition(const std::string& word, float& value, std::string& problem) 
         return false;
     }
     if (parsed < kMinFraction || parsed > kMaxFraction) {
-        problem = "position " + word + " is not a fraction of the surface (0 to 1 across it)";
+        problem = "position " + word + " is outside -1 to 2 (0 to 1 is across the surface, beyond that off its edges)";
         return false;
     }
     value = static_cast<float>(parsed);
@@ -96,7 +170,6 @@ bool gestureHasPosition(GestureKind kind) {
 bool parseGestures(const std::string& text, const std::string& source, GestureScript& out,
                    std::string& error) {
     GestureScript script;
-    bool sawSize = false;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -104,20 +177,47 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         error = source + ":" + std::to_string(number) + ": " + problem;
         return false;
     };
+    std::vector<std::string> headers;  // the header keywords seen
+    std::vector<std::string> words;
     while (std::getline(lines, line)) {
         ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        const std::vector<std::string> words = splitWords(line);
+        std::string problem;
+        if (!splitWords(line, words, problem)) return fail(problem);
         if (words.empty()) continue;
 
-        if (words[0] == "size") {
-            if (sawSize) return fail("a second 'size' line");
-            if (!script.events.empty()) return fail("'size' must come before the first event");
-            if (words.size() != 2) return fail("'size' takes one argument, WIDTHxHEIGHT");
-            std::string problem;
-            if (!parseSurfaceSize(words[1], script.width, script.height, problem)) return fail(problem);
-            sawSize = true;
+        std::string* picture = nullptr;
+        for (size_t i = 0; i < std::size(kPictureKeywords); ++i) {
+            if (words[0] == kPictureKeywords[i]) picture = script.pictures.all()[i];
+        }
+        const bool header = picture || words[0] == "size" || words[0] == "seed" || words[0] == "fit";
+        if (header) {
+            const std::string& keyword = words[0];
+            for (const std::string& seen : headers) {
+                if (seen == keyword) return fail("a second '" + keyword + "' line");
+            }
+            if (!script.events.empty()) return fail("'" + keyword + "' must come before the first event");
+            headers.push_back(keyword);
+            if (keyword == "size") {
+                if (words.size() != 2) return fail("'size' takes one argument, WIDTHxHEIGHT");
+                if (!parseSurfaceSize(words[1], script.width, script.height, problem)) return fail(problem);
+            } else if (keyword == "seed") {
+                long seed = 0;
+                if (words.size() != 2 || !parseWholeNumber(words[1], 4294967295L, seed)) {
+                    return fail("'seed' takes one whole number from 0 to 4294967295");
+                }
+                script.hasSeed = true;
+                script.seed = static_cast<unsigned>(seed);
+            } else if (keyword == "fit") {
+                if (words.size() != 2 || !parseBackgroundFit(words[1], script.pictures.fit)) {
+                    return fail("'fit' takes one of cover, stretch or keep");
+                }
+                script.hasFit = true;
+            } else {
+                if (words.size() != 2 || words[1].empty()) {
+                    return fail("'" + keyword + "' takes one file name (in \"quotes\" if it has blanks)");
+                }
+                *picture = words[1];
+            }
             continue;
         }
 
@@ -139,7 +239,6 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         event.kind = kind->kind;
 
         const size_t arguments = words.size() - 2;
-        std::string problem;
         if (gestureHasPosition(event.kind)) {
             if (arguments != 2) {
                 return fail(std::string("'") + kind->name +
@@ -161,18 +260,25 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
 }
 
 bool loadGestureFile(const std::string& path, GestureScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read gesture file '" + path + "': " + std::strerror(errno);
+    // Far more than an hour of painting at 60 frames a second.
+    constexpr size_t kMaxGestureFileBytes = size_t(64) << 20;
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!readWholeFile(path, kMaxGestureFileBytes, bytes, problem)) {
+        error = "cannot read gesture file '" + path + "': " + problem;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read gesture file '" + path + "'";
-        return false;
+    GestureScript script;
+    if (!parseGestures(std::string(bytes.begin(), bytes.end()), path, script, error)) return false;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string folder = path.substr(0, slash + 1);
+        for (std::string* name : script.pictures.all()) {
+            if (!name->empty() && (*name)[0] != '/') *name = folder + *name;
+        }
     }
-    return parseGestures(text.str(), path, out, error);
+    out = std::move(script);
+    return true;
 }
 
 std::string formatGesture(const GestureEvent& event) {
@@ -187,6 +293,18 @@ std::string formatGesture(const GestureEvent& event) {
         std::snprintf(buffer, sizeof buffer, "%ld %s", event.frame, gestureName(event.kind));
     }
     return buffer;
+}
+
+std::string formatGestureHeader(const GestureScript& script) {
+    std::string header;
+    if (script.width > 0) header += "size " + std::to_string(script.width) + "x" + std::to_string(script.height) + "\n";
+    if (script.hasSeed) header += "seed " + std::to_string(script.seed) + "\n";
+    const auto pictures = script.pictures.all();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
+    }
+    if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
+    return header;
 }
 
 namespace {

@@ -12,31 +12,19 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+#include <jerror.h>
+#include <libexif/exif-data.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include "host/Files.h"
 
 namespace host {
 namespace {
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot read picture '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read picture '" + path + "': " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
-}
+// Far beyond any picture within the pixel limits; keeps a device that
+// never ends from filling the memory.
+constexpr size_t kMaxPictureFileBytes = size_t(1) << 30;
 
 bool checkSize(const std::string& path, int64_t width, int64_t height, std::string& error) {
     if (width <= 0 || height <= 0) {
@@ -58,19 +46,19 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-bool decodePng(const std::string& path, const std::vector<uint8_t>& bytes, Image& out,
+bool decodePng(const std::string& path, const uint8_t* data, size_t size, Image& out,
                std::string& error) {
     // The size comes from the header before libpng sees the file, so that a
     // zero or absurd size is named as such rather than as a decoder error.
-    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        if (!checkSize(path, bigEndian32(bytes.data() + 16), bigEndian32(bytes.data() + 20), error)) {
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        if (!checkSize(path, bigEndian32(data + 16), bigEndian32(data + 20), error)) {
             return false;
         }
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
         error = "cannot decode PNG picture '" + path + "': " + image.message;
         return false;
     }
@@ -101,17 +89,46 @@ void jpegErrorExit(j_common_ptr info) {
     std::longjmp(err->jump, 1);
 }
 
-void jpegQuiet(j_common_ptr, int) {}
+// libjpeg carries on after a warning and fills what it could not decode
+// with grey; a picture with holes in it is refused like a truncated PNG.
+// Only the warnings about markers leave the pixels whole.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level >= 0) return;  // trace messages
+    const int code = info->err->msg_code;
+    if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM) return;
+    jpegErrorExit(info);
+}
+
+// libjpeg hands CMYK over as stored; files with an Adobe marker (nearly
+// all of them) store the inks inverted.
+void cmykToRgba(std::vector<uint8_t>& pixels, bool inverted) {
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        unsigned c = pixels[i], m = pixels[i + 1], y = pixels[i + 2], k = pixels[i + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixels[i] = uint8_t((c * k + 127) / 255);
+        pixels[i + 1] = uint8_t((m * k + 127) / 255);
+        pixels[i + 2] = uint8_t((y * k + 127) / 255);
+        pixels[i + 3] = 255;
+    }
+}
+
+const char kExifHeader[6] = {'E', 'x', 'i', 'f', '\0', '\0'};
 
 // Kept apart from decodeJpeg so that no object with a destructor lives in
 // the frame that longjmp returns to.
-bool decodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pixels, int& width,
-                    int& height, int64_t& headerWidth, int64_t& headerHeight, char* message) {
+bool decodeJpegInto(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, int& width,
+                    int& height, int64_t& headerWidth, int64_t& headerHeight,
+                    std::vector<uint8_t>& exif, char* message) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.manager);
     err.manager.error_exit = jpegErrorExit;
-    err.manager.emit_message = jpegQuiet;
+    err.manager.emit_message = jpegWarning;
     err.message[0] = '\0';
     if (setjmp(err.jump)) {
         std::strcpy(message, err.message);
@@ -119,7 +136,8 @@ bool decodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pix
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
     headerWidth = info.image_width;
     headerHeight = info.image_height;
@@ -129,7 +147,15 @@ bool decodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pix
         message[0] = '\0';
         return false;
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifHeader &&
+            std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) == 0) {
+            exif.assign(marker->data, marker->data + marker->data_length);
+            break;
+        }
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
@@ -139,42 +165,152 @@ bool decodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pix
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    if (cmyk) cmykToRgba(pixels, info.saw_Adobe_marker);
     jpeg_destroy_decompress(&info);
     return true;
 }
 
-bool decodeJpeg(const std::string& path, const std::vector<uint8_t>& bytes, Image& out,
+// The EXIF orientation, 1 to 8; 1 (as stored) when there is none or it
+// makes no sense.
+int exifOrientation(const std::vector<uint8_t>& exif) {
+    if (exif.empty()) return 1;
+    ExifData* data = exif_data_new();
+    if (!data) return 1;
+    exif_data_load_data(data, exif.data(), static_cast<unsigned int>(exif.size()));
+    int orientation = 1;
+    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2) {
+        const int value = exif_get_short(entry->data, exif_data_get_byte_order(data));
+        if (value >= 1 && value <= 8) orientation = value;
+    }
+    exif_data_unref(data);
+    return orientation;
+}
+
+// The picture as a viewer shows it. Orientations 5 to 8 swap the sides.
+Image orient(Image stored, int orientation) {
+    if (orientation <= 1 || orientation > 8) return stored;
+    const int w = stored.width, h = stored.height;
+    const bool swapped = orientation >= 5;
+    Image result(swapped ? h : w, swapped ? w : h);
+    for (int y = 0; y < result.height; ++y) {
+        for (int x = 0; x < result.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y; sy = x; break;
+                case 6: sx = y; sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y; sy = x; break;
+                default: break;
+            }
+            std::memcpy(result.at(x, y), stored.at(sx, sy), 4);
+        }
+    }
+    return result;
+}
+
+bool decodeJpeg(const std::string& name, const uint8_t* data, size_t size, Image& out,
                 std::string& error) {
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels, exif;
     int width = 0, height = 0;
     int64_t headerWidth = -1, headerHeight = -1;
     char message[JMSG_LENGTH_MAX] = "";
-    if (!decodeJpegInto(bytes, pixels, width, height, headerWidth, headerHeight, message)) {
-        if (message[0] == '\0' && !checkSize(path, headerWidth, headerHeight, error)) return false;
-        error = "cannot decode JPEG picture '" + path + "': " + message;
+    if (!decodeJpegInto(data, size, pixels, width, height, headerWidth, headerHeight, exif, message)) {
+        if (message[0] == '\0' && !checkSize(name, headerWidth, headerHeight, error)) return false;
+        error = "cannot decode JPEG picture '" + name + "': " + message;
         return false;
     }
-    out.width = width;
-    out.height = height;
-    out.rgba = std::move(pixels);
+    Image stored;
+    stored.width = width;
+    stored.height = height;
+    stored.rgba = std::move(pixels);
+    out = orient(std::move(stored), exifOrientation(exif));
+    return true;
+}
+
+std::string webpProblem(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA: return "the file is truncated";
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return "it uses a feature this decoder lacks";
+        case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
+        default: return "the data is corrupt";
+    }
+}
+
+// The EXIF chunk of a WebP file holds the TIFF data, with or without the
+// header that a JPEG marker has.
+std::vector<uint8_t> webpExif(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> exif;
+    const WebPData whole = {data, size};
+    WebPDemuxer* demux = WebPDemux(&whole);
+    if (!demux) return exif;
+    WebPChunkIterator chunk;
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) &&
+        WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        const uint8_t* bytes = chunk.chunk.bytes;
+        const size_t length = chunk.chunk.size;
+        if (length < sizeof kExifHeader || std::memcmp(bytes, kExifHeader, sizeof kExifHeader) != 0) {
+            exif.assign(kExifHeader, kExifHeader + sizeof kExifHeader);
+        }
+        exif.insert(exif.end(), bytes, bytes + length);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return exif;
+}
+
+bool decodeWebp(const std::string& name, const uint8_t* data, size_t size, Image& out,
+                std::string& error) {
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(data, size, &features);
+    if (status != VP8_STATUS_OK) {
+        error = "cannot decode WebP picture '" + name + "': " + webpProblem(status);
+        return false;
+    }
+    if (features.has_animation) {
+        error = "picture '" + name + "' is an animated WebP; a still picture is needed";
+        return false;
+    }
+    if (!checkSize(name, features.width, features.height, error)) return false;
+    Image stored(features.width, features.height);
+    if (!WebPDecodeRGBAInto(data, size, stored.rgba.data(), stored.rgba.size(), stored.width * 4)) {
+        error = "cannot decode WebP picture '" + name + "': the data is corrupt or truncated";
+        return false;
+    }
+    out = orient(std::move(stored), exifOrientation(webpExif(data, size)));
     return true;
 }
 
 }  // namespace
 
+bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                   std::string& error) {
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+        return decodePng(name, data, size, out, error);
+    }
+    if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        return decodeJpeg(name, data, size, out, error);
+    }
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+        return decodeWebp(name, data, size, out, error);
+    }
+    error = size == 0 ? "picture '" + name + "' is an empty file"
+                      : "picture '" + name + "' is neither a PNG, a JPEG nor a WebP file";
+    return false;
+}
+
 bool loadPicture(const std::string& path, Image& out, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes, error)) return false;
-    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
-        return decodePng(path, bytes, out, error);
+    std::string problem;
+    if (!readWholeFile(path, kMaxPictureFileBytes, bytes, problem)) {
+        error = "cannot read picture '" + path + "': " + problem;
+        return false;
     }
-    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
-        return decodeJpeg(path, bytes, out, error);
-    }
-    error = bytes.empty() ? "picture '" + path + "' is an empty file"
-                          : "picture '" + path + "' is neither a PNG nor a JPEG file";
-    return false;
+    return decodePicture(bytes.data(), bytes.size(), path, out, error);
 }
 
 bool encodePng(const Image& image, std::vector<uint8_t>& bytes, std::string& error) {

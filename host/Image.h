@@ -24,9 +24,14 @@ struct Image {
 constexpr int kMaxPictureSide = 16384;
 constexpr int64_t kMaxPicturePixels = 64ll * 1024 * 1024;
 
-// Reads a PNG or JPEG file (told apart by content, not by name). On failure
-// returns false and sets error to one line naming the file and the problem.
+// Reads a PNG, JPEG or WebP still (told apart by content, not by name), as
+// a viewer shows it: CMYK becomes RGB, an EXIF orientation is applied. A
+// picture that does not decode whole is refused. On failure returns false
+// and sets error to one line naming the file and the problem.
 bool loadPicture(const std::string& path, Image& out, std::string& error);
+// The same for bytes already in memory; name stands for the file in errors.
+bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                   std::string& error);
 
 // Writes a PNG through a temporary file in the same folder and renames it,
 // so that the name never holds a half-written picture.

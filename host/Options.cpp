@@ -6,16 +6,19 @@
 
 namespace host {
 
+const char* const kVersionLine = "watercolor-host " WATERCOLOR_VERSION "\n";
+
 const char* const kMainHelp =
     "usage: watercolor-host render [options]   paint the effect headless into pictures\n"
     "       watercolor-host paint [options]    paint with the mouse in a window\n"
-    "       watercolor-host COMMAND --help     the options of a command\n";
+    "       watercolor-host COMMAND --help     the options of a command\n"
+    "       watercolor-host --version          the version of this program\n";
 
 #define WATERCOLOR_PICTURE_HELP                                                              \
     "  --plugin PATH        the plug-in to load (default: the one this build made)\n"         \
     "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
     "                       or the photograph's size, longer side at most 1280)\n"           \
-    "  --bg FILE            background photograph, PNG or JPEG (default: built-in)\n"         \
+    "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n"  \
     "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
     "                       overflow; default), stretch, or keep (its own size)\n"           \
     "  --noise FILE         noise picture whose contours the paint flows along\n"           \
@@ -147,6 +150,7 @@ std::vector<Option> commonOptions(CommonOptions& o) {
     return {
         {"--help", false, flag(o.help, true)},
         {"-h", false, flag(o.help, true)},
+        {"--version", false, flag(o.version, true)},
         {"--plugin", true, text(o.plugin)},
         {"--size", true,
          [&o](const std::string& value, std::string& problem) {
@@ -155,13 +159,11 @@ std::vector<Option> commonOptions(CommonOptions& o) {
         {"--bg", true, text(o.pictures.background)},
         {"--fit", true,
          [&o](const std::string& value, std::string& problem) {
-             if (value == "cover") o.pictures.fit = BackgroundFit::Cover;
-             else if (value == "stretch") o.pictures.fit = BackgroundFit::Stretch;
-             else if (value == "keep") o.pictures.fit = BackgroundFit::Keep;
-             else {
+             if (!parseBackgroundFit(value, o.pictures.fit)) {
                  problem = "'" + value + "' is not cover, stretch or keep";
                  return false;
              }
+             o.hasFit = true;
              return true;
          }},
         {"--noise", true, text(o.pictures.noise)},
@@ -184,6 +186,22 @@ std::vector<Option> commonOptions(CommonOptions& o) {
 }
 
 }  // namespace
+
+void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
+    if (!options.hasSeed && script.hasSeed) {
+        options.hasSeed = true;
+        options.seed = script.seed;
+    }
+    if (!options.hasFit && script.hasFit) {
+        options.hasFit = true;
+        options.pictures.fit = script.pictures.fit;
+    }
+    const auto chosen = options.pictures.all();
+    const auto named = script.pictures.all();
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i]->empty()) *chosen[i] = *named[i];
+    }
+}
 
 bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& out,
                         std::string& error) {

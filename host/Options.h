@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Gestures.h"
 #include "host/Pictures.h"
 
 namespace host {
@@ -13,9 +14,11 @@ struct CommonOptions {
     int width = 0;       // 0: not given
     int height = 0;
     PictureFiles pictures;
+    bool hasFit = false;
     bool hasSeed = false;
     unsigned seed = 0;
     bool help = false;
+    bool version = false;
 };
 
 struct RenderOptions {
@@ -44,6 +47,11 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
 bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& out,
                        std::string& error);
 
+// What a gesture file's header names and the command line does not.
+void applyGestureHeader(const GestureScript& script, CommonOptions& options);
+
+// "watercolor-host VERSION" and a newline.
+extern const char* const kVersionLine;
 extern const char* const kRenderHelp;
 extern const char* const kPaintHelp;
 extern const char* const kMainHelp;

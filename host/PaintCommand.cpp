@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "host/Commands.h"
@@ -86,15 +88,35 @@ private:
     SDL_GLContext mContext = nullptr;
 };
 
+// The replay may run in another folder.
+PictureFiles absolutePaths(PictureFiles files) {
+    for (std::string* name : files.all()) {
+        if (name->empty()) continue;
+        if (char* resolved = realpath(name->c_str(), nullptr)) {
+            *name = resolved;
+            std::free(resolved);
+        }
+    }
+    return files;
+}
+
 class Session {
 public:
     Session(SceneDriver& driver, Window& window, const PaintOptions& options)
         : mDriver(driver), mWindow(window), mOptions(options) {}
 
     void begin(int width, int height) {
+        // Everything the replay needs to paint the same picture.
+        GestureScript header;
+        header.width = width;
+        header.height = height;
+        header.hasSeed = true;
+        header.seed = mOptions.common.seed;
+        header.pictures = absolutePaths(mOptions.common.pictures);
+        header.hasFit = true;
         mRecording = "# recorded by watercolor-host paint; play it with\n"
-                     "#   watercolor-host render --gestures FILE\n"
-                     "size " + std::to_string(width) + "x" + std::to_string(height) + "\n";
+                     "#   watercolor-host render --gestures FILE\n" +
+                     formatGestureHeader(header);
     }
 
     // One event of SDL; false once the user asked to quit.
@@ -268,6 +290,17 @@ int runPaint(const std::vector<std::string>& arguments) {
     if (options.common.help) {
         std::fputs(kPaintHelp, stdout);
         return 0;
+    }
+    if (options.common.version) {
+        std::fputs(kVersionLine, stdout);
+        return 0;
+    }
+    // The scene would seed the generator with the time; a seed chosen here
+    // instead can go into the recording, so that its replay draws the same
+    // drops.
+    if (!options.common.hasSeed) {
+        options.common.hasSeed = true;
+        options.common.seed = static_cast<unsigned>(time(nullptr));
     }
     Pictures pictures;
     if (!pictures.load(options.common.pictures, error)) {

@@ -39,6 +39,22 @@ void flattenOntoPaper(Image& image) {
 
 }  // namespace
 
+bool parseBackgroundFit(const std::string& word, BackgroundFit& fit) {
+    if (word == "cover") fit = BackgroundFit::Cover;
+    else if (word == "stretch") fit = BackgroundFit::Stretch;
+    else if (word == "keep") fit = BackgroundFit::Keep;
+    else return false;
+    return true;
+}
+
+const char* backgroundFitName(BackgroundFit fit) {
+    switch (fit) {
+        case BackgroundFit::Stretch: return "stretch";
+        case BackgroundFit::Keep: return "keep";
+        default: return "cover";
+    }
+}
+
 bool Pictures::load(const PictureFiles& files, std::string& error) {
     mFiles = files;
     if (!files.background.empty() && !loadPicture(files.background, mPhotograph, error)) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "host/Image.h"
@@ -13,6 +14,10 @@ enum class BackgroundFit {
     Keep,     // handed over at its own size; the renderers stretch it
 };
 
+// "cover", "stretch" or "keep"; false for any other word.
+bool parseBackgroundFit(const std::string& word, BackgroundFit& fit);
+const char* backgroundFitName(BackgroundFit fit);
+
 // Files named by the user; an empty name means the built-in picture.
 struct PictureFiles {
     std::string background;
@@ -20,6 +25,12 @@ struct PictureFiles {
     std::string tube;
     std::string masks[3];
     BackgroundFit fit = BackgroundFit::Cover;
+
+    // The six names in the order of Pictures::kNames.
+    std::array<std::string*, 6> all() { return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]}; }
+    std::array<const std::string*, 6> all() const {
+        return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]};
+    }
 };
 
 // The six pictures the scene asks for, by the names it asks for them.

@@ -186,6 +186,10 @@ int runRender(const std::vector<std::string>& arguments) {
         std::fputs(kRenderHelp, stdout);
         return 0;
     }
+    if (options.common.version) {
+        std::fputs(kVersionLine, stdout);
+        return 0;
+    }
 
     // Everything that can be wrong with the input is found before the
     // first frame, so that a bad run leaves nothing behind.
@@ -196,6 +200,8 @@ int runRender(const std::vector<std::string>& arguments) {
         reportProblem(error);
         return 1;
     }
+    // A recording names what it was painted with; the command line wins.
+    applyGestureHeader(script, options.common);
     Pictures pictures;
     if (!pictures.load(options.common.pictures, error)) {
         reportProblem(error);

@@ -1,21 +1,46 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/Commands.h"
 #include "host/Options.h"
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const std::string command = argc > 1 ? argv[1] : "";
+namespace {
+
+int runCommand(const std::string& command, const std::vector<std::string>& arguments) {
     if (command == "render") return host::runRender(arguments);
     if (command == "paint") return host::runPaint(arguments);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(host::kMainHelp, stdout);
         return 0;
     }
+    if (command == "--version" || command == "version") {
+        std::fputs(host::kVersionLine, stdout);
+        return 0;
+    }
     host::reportProblem(command.empty() ? "no command given (render or paint)"
                                         : "unknown command '" + command + "' (render or paint)");
     std::fputs(host::kMainHelp, stderr);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write like a full disk,
+    // instead of the process being killed with the write half done.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : 1), argv + argc);
+    const int status = runCommand(argc > 1 ? argv[1] : "", arguments);
+    // What the summary or the help said must have reached its reader.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int reason = errno ? errno : EIO;
+        host::reportProblem(std::string("cannot write to standard output: ") + std::strerror(reason));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

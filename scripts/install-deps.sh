@@ -7,7 +7,7 @@ packages=(
   cmake g++ clang make pkg-config
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libjpeg-dev libwebp-dev libsdl2-dev
+  libpng-dev libjpeg-dev libwebp-dev libexif-dev libsdl2-dev
   xvfb xdotool
   libclang-rt-14-dev
   emscripten chromium

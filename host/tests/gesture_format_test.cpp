@@ -63,7 +63,8 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"0 move 0.5 half\n", "g.txt:1: 'half' is not a number"},
         {"0 move 0.5 nan\n", "g.txt:1: 'nan' is not a number"},
         {"0 move 0x1p-1 0.5\n", "g.txt:1: '0x1p-1' is not a number"},
-        {"0 move 320 240\n", "g.txt:1: position 320 is not a fraction of the surface"},
+        {"0 move 320 240\n", "g.txt:1: position 320 is outside -1 to 2 (0 to 1 is across the surface"},
+        {"0 move 0.5 -1.01\n", "g.txt:1: position -1.01 is outside -1 to 2"},
         {"0 fade-out now\n", "g.txt:1: 'fade-out' takes no arguments"},
         {"0 reinit\n", "g.txt:1: 'reinit' takes the new size, WIDTHxHEIGHT"},
         {"0 reinit 0x0\n", "g.txt:1: size 0x0 is out of range"},
@@ -72,6 +73,17 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"size 100x100\nsize 200x200\n", "g.txt:2: a second 'size' line"},
         {"0 reset\nsize 100x100\n", "g.txt:2: 'size' must come before the first event"},
         {"size 10x10\n", "g.txt:1: size 10x10 is out of range"},
+        {"seed 1\nseed 2\n", "g.txt:2: a second 'seed' line"},
+        {"seed -3\n", "g.txt:1: 'seed' takes one whole number from 0 to 4294967295"},
+        {"seed 4294967296\n", "g.txt:1: 'seed' takes one whole number"},
+        {"fit zoom\n", "g.txt:1: 'fit' takes one of cover, stretch or keep"},
+        {"bg a.png\nbg b.png\n", "g.txt:2: a second 'bg' line"},
+        {"bg my photo.png\n", "g.txt:1: 'bg' takes one file name (in \"quotes\" if it has blanks)"},
+        {"mask2\n", "g.txt:1: 'mask2' takes one file name"},
+        {"0 reset\nnoise n.png\n", "g.txt:2: 'noise' must come before the first event"},
+        {"bg \"open.png\n", "g.txt:1: a quoted word has no closing '\"'"},
+        {"bg \"a\\qb.png\"\n", "g.txt:1: a quoted word holds '\\' not followed by"},
+        {"bg \"a\\x4\"\n", "g.txt:1: a quoted word holds '\\' not followed by"},
     };
     for (const Case& c : cases) {
         GestureScript script;
@@ -142,4 +154,51 @@ TEST(GestureFormat, DemonstrationIsAPlayableScript) {
     EXPECT_TRUE(hovered);
     EXPECT_FALSE(hovering);
     EXPECT_EQ(fadeOuts, 1);
+}
+
+TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
+    const std::string text =
+        "size 640x480\n"
+        "seed 4294967295\n"
+        "bg /photos/harbour.jpg   # the photograph\n"
+        "fit keep\n"
+        "noise \"/my pictures/noise #2.png\"\n"
+        "mask3 \"tab\\x09quote\\\"back\\\\slash\"\n"
+        "0 down 0.5 0.5\n";
+    GestureScript script;
+    std::string error;
+    ASSERT_TRUE(host::parseGestures(text, "h.txt", script, error)) << error;
+    EXPECT_EQ(script.width, 640);
+    EXPECT_TRUE(script.hasSeed);
+    EXPECT_EQ(script.seed, 4294967295u);
+    EXPECT_EQ(script.pictures.background, "/photos/harbour.jpg");
+    EXPECT_TRUE(script.hasFit);
+    EXPECT_EQ(script.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_EQ(script.pictures.noise, "/my pictures/noise #2.png");
+    EXPECT_EQ(script.pictures.masks[2], "tab\tquote\"back\\slash");
+    EXPECT_EQ(script.pictures.tube, "");
+    ASSERT_EQ(script.events.size(), 1u);
+
+    // Written out and read again, every name comes back byte for byte,
+    // whatever it holds.
+    script.pictures.tube = std::string("caf\xc3\xa9 \x1b[2J\x7f.png");
+    script.pictures.masks[0] = "plain.png";
+    const std::string header = host::formatGestureHeader(script);
+    EXPECT_NE(header.find("mask1 plain.png\n"), std::string::npos) << header;
+    EXPECT_EQ(header.find('\x1b'), std::string::npos) << header;
+    GestureScript back;
+    ASSERT_TRUE(host::parseGestures(header, "again", back, error)) << error << "\n" << header;
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 480);
+    EXPECT_EQ(back.seed, script.seed);
+    EXPECT_EQ(back.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_EQ(back.pictures.all().size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
+
+    // A file without header lines names nothing.
+    GestureScript bare;
+    ASSERT_TRUE(host::parseGestures("0 up 0.5 0.5\n", "bare", bare, error)) << error;
+    EXPECT_FALSE(bare.hasSeed);
+    EXPECT_FALSE(bare.hasFit);
+    EXPECT_EQ(host::formatGestureHeader(bare), "");
 }

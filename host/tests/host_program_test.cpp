@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "host/Image.h"
+#include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +61,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Outcome run(const std::vector<std::string>& arguments, const std::string& environment = "") {
-        std::string command = environment.empty() ? "" : "env " + environment + " ";
+    // environment: "NAME=VALUE ..." for env; shell: commands run first, in
+    // the same shell (ulimit); stdoutTo: where standard output goes instead
+    // of being kept.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& environment = "",
+                const std::string& shell = "", const std::string& stdoutTo = "") {
+        std::string command = shell.empty() ? "" : shell + "; ";
+        command += environment.empty() ? "" : "env " + environment + " ";
         command += quote(WATERCOLOR_HOST_PROGRAM);
         for (const std::string& a : arguments) command += " " + quote(a);
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        command += " >" + quote(out.string()) + " 2>" + quote(err.string());
+        command += " >" + quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + quote(err.string());
         Outcome r;
         const int status = std::system(command.c_str());
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -182,46 +186,10 @@ AnimationInfo readAnimation(const fs::path& path) {
 }
 
 void writeJpeg(const fs::path& path, const host::Image& image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(image.at(0, int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    ASSERT_TRUE(hosttest::writeBytes(path.string(), hosttest::encodeJpeg(image)));
 }
 
-// Four flat quadrants: red, green, blue, yellow from the top left, clockwise.
-host::Image quadrants(int width, int height) {
-    host::Image image(width, height);
-    const uint8_t colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {230, 210, 20}, {30, 40, 210}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
-            const int index = q == 0 ? 0 : q == 1 ? 1 : q == 3 ? 2 : 3;
-            uint8_t* p = image.at(x, y);
-            p[0] = colours[index][0];
-            p[1] = colours[index][1];
-            p[2] = colours[index][2];
-            p[3] = 255;
-        }
-    }
-    return image;
-}
+using hosttest::quadrants;
 
 // A PNG whose header claims the given size and that holds no pixel data.
 std::string pngHeaderOnly(uint32_t width, uint32_t height) {
@@ -357,6 +325,41 @@ TEST_F(HostProgram, PhotographBecomesTheBackground) {
     }
 }
 
+TEST_F(HostProgram, GestureHeaderStandsInForOptions) {
+    fs::create_directory(dir / "rec");
+    std::string error;
+    ASSERT_TRUE(host::savePng((dir / "rec" / "photo.png").string(), quadrants(400, 300), error)) << error;
+    const std::string events = "0 down 0.4 0.5\n3 up 0.4 0.5\n";
+    // The photograph is named beside the file, as a recording moved with
+    // its pictures would.
+    const fs::path recorded =
+        gestures("rec/session.txt", "size 300x150\nseed 9\nbg photo.png\nfit stretch\n" + events);
+    const fs::path plain = gestures("plain.txt", events);
+    const std::vector<std::string> quick = {"--no-animation", "--frames", "40"};
+    auto finalBytes = [&](const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), quick.begin(), quick.end());
+        const Outcome r = render(dir / name, arguments);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return readText(dir / name / "final.png");
+    };
+    const std::string replayed = finalBytes("replay", {"--gestures", recorded.string()});
+    const std::string spelled = finalBytes(
+        "spelled", {"--gestures", plain.string(), "--size", "300x150", "--seed", "9", "--bg",
+                    (dir / "rec" / "photo.png").string(), "--fit", "stretch"});
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed, spelled);
+    // Each option on the command line wins over its header line.
+    EXPECT_NE(finalBytes("seed", {"--gestures", recorded.string(), "--seed", "10"}), replayed);
+    EXPECT_NE(finalBytes("fit", {"--gestures", recorded.string(), "--fit", "cover"}), replayed);
+    EXPECT_EQ(loadPng(dir / "fit" / "final.png").width, 300);
+    finalBytes("size", {"--gestures", recorded.string(), "--size", "200x100"});
+    EXPECT_EQ(loadPng(dir / "size" / "final.png").width, 200);
+    fs::create_directory(dir / "other");
+    const Outcome missing = render(dir / "gone", {"--gestures", gestures("other/s.txt", "bg photo.png\n").string()});
+    EXPECT_EQ(missing.err.rfind("watercolor-host: cannot read picture '" + (dir / "other" / "photo.png").string(), 0), 0u)
+        << missing.err;
+}
+
 TEST_F(HostProgram, FixedFrameCountAndEveryNthFrame) {
     const Outcome r = render(dir / "n", {"--size", "160x128", "--frames", "12", "--every", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -419,6 +422,14 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
     }
     writeText(dir / "truncated.png", png);
     writeText(dir / "gestures.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n6 tap 0.5 0.5\n");
+    writeText(dir / "far.txt", "0 down 2.5 0.5\n");
+    // An event name that would clear the screen and hide the cursor.
+    writeText(dir / "escape.txt", "0 \x1b[2J\x1b[?25l\xc2\x9btap\xff 0.5 0.5\n");
+    {
+        const std::vector<uint8_t> jpeg = hosttest::encodeJpeg(quadrants(200, 150));
+        ASSERT_TRUE(hosttest::writeBytes((dir / "truncated.jpg").string(),
+                                         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))));
+    }
     const std::string d = dir.string();
 
     struct Case {
@@ -428,9 +439,12 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
     };
     const Case cases[] = {
         {{"--bg", d + "/missing.png"}, "", "cannot read picture '" + d + "/missing.png': No such file"},
-        {{"--noise", d}, "", "cannot read picture '" + d + "'"},
-        {{"--mask2", d + "/notes.txt"}, "", "picture '" + d + "/notes.txt' is neither a PNG nor a JPEG file"},
+        {{"--noise", d}, "", "cannot read picture '" + d + "': Is a directory"},
+        {{"--mask2", d + "/notes.txt"}, "", "picture '" + d + "/notes.txt' is neither a PNG, a JPEG nor a WebP file"},
         {{"--tube", d + "/truncated.png"}, "", "cannot decode PNG picture '" + d + "/truncated.png'"},
+        {{"--bg", d + "/truncated.jpg"}, "",
+         "cannot decode JPEG picture '" + d + "/truncated.jpg': Premature end of JPEG file"},
+        {{"--bg", d + "/caf\xc3\xa9.png"}, "", "cannot read picture '" + d + "/caf\xc3\xa9.png': No such file"},
         {{"--bg", d + "/empty.png"}, "", "picture '" + d + "/empty.png' is empty (0x0 pixels)"},
         {{"--bg", d + "/huge.png"}, "", "picture '" + d + "/huge.png' is too large (100000x100000 pixels"},
         {{"--size", "640"}, "", "option --size: size '640' is not WIDTHxHEIGHT"},
@@ -441,6 +455,12 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         {{"--frobnicate"}, "", "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
         {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
         {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
+        {{"--gestures", d}, "", "cannot read gesture file '" + d + "': Is a directory"},
+        {{"--gestures", d + "/notes.txt/x"}, "", "cannot read gesture file '" + d + "/notes.txt/x': Not a directory"},
+        {{"--gestures", d + "/far.txt"}, "",
+         d + "/far.txt:1: position 2.5 is outside -1 to 2 (0 to 1 is across the surface"},
+        {{"--gestures", d + "/escape.txt"}, "",
+         d + "/escape.txt:1: unknown event '\\x1b[2J\\x1b[?25l\\xc2\\x9btap\\xff' (events: down,"},
         {{"--plugin", d + "/missing.so"}, "", "cannot load plug-in '" + d + "/missing.so': "},
         {{"--plugin", d + "/notes.txt"}, "", "cannot load plug-in '" + d + "/notes.txt': "},
         {{"--plugin", WATERCOLOR_KIVCOMMON}, "", "plug-in '" WATERCOLOR_KIVCOMMON "' has no createScene"},
@@ -455,6 +475,7 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         EXPECT_NE(r.status, 0) << what;
         EXPECT_EQ(countLines(r.err), 1) << what << ": " << r.err;
         EXPECT_EQ(r.err.rfind("watercolor-host: " + c.message, 0), 0u) << what << ": " << r.err;
+        for (char ch : r.err) EXPECT_TRUE(ch == '\n' || uint8_t(ch) >= 0x20) << what << ": a control byte";
         EXPECT_EQ(r.out, "") << what;
         EXPECT_FALSE(fs::exists(out)) << what;
         fs::remove_all(out);
@@ -497,6 +518,26 @@ TEST_F(HostProgram, CommandLineWithoutCommandIsRefused) {
     const Outcome help = run({"render", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--gestures FILE"), std::string::npos);
+}
+
+TEST_F(HostProgram, VersionIsTheBuildsOwn) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"version"}, {"render", "--version"}, {"paint", "--version"}}) {
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments.back();
+        EXPECT_EQ(r.out, "watercolor-host " WATERCOLOR_VERSION "\n") << arguments.back();
+        EXPECT_EQ(r.err, "") << arguments.back();
+    }
+}
+
+TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"}}) {
+        const Outcome r = run(arguments, "", "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << arguments.back();
+        EXPECT_EQ(r.err, "watercolor-host: cannot write to standard output: No space left on device\n")
+            << arguments.back();
+    }
 }
 
 }  // namespace

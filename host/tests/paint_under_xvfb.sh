@@ -2,8 +2,8 @@
 # Drives `watercolor-host paint` on a virtual X display with a synthetic
 # mouse and keyboard: saves the canvas before and after a drag, checks that
 # the second picture shows paint along the drag and the background far from
-# it, that a resting canvas uses no CPU, and that the recorded session plays
-# back with `render`.
+# it, that a resting canvas uses no CPU, and that `render` with the recorded
+# session alone paints the window's last picture exactly.
 #   paint_under_xvfb.sh WATERCOLOR_HOST PICTURE_PROBE
 set -euo pipefail
 host=$1
@@ -114,6 +114,14 @@ xdotool key f
 sleep 0.1
 xdotool key r
 sleep 0.1
+# Paint once more, let it dry, and save what the window shows at the end.
+xdotool mousemove --window "$window" 120 100 click 1
+sleep 0.1
+xdotool mousemove --window "$window" 300 200 click 1
+xdotool mousemove 2 2
+sleep 2
+xdotool key s
+wait_for 10 saved 004 || fail "no picture saved at the end"
 
 xdotool key q
 wait_for 10 sh -c "! kill -0 $paint" || fail "paint did not quit on Q"
@@ -125,17 +133,22 @@ grep -q ' hover-move ' "$work/session.txt" || fail "the recording has no hover"
 for event in ' reinit 400x300' ' refresh-background' ' fade-out' ' reset'; do
   grep -q "$event\$" "$work/session.txt" || fail "the recording lacks '$event'"
 done
+for header in 'size 480x320' 'seed 3' 'fit cover'; do
+  grep -qx "$header" "$work/session.txt" || fail "the recording lacks the header line '$header'"
+done
 
-"$host" render --quiet --no-animation --gestures "$work/session.txt" --out "$work/replay" >"$work/replay.log" 2>&1 ||
+# The recording alone, without a flag, paints what the window showed last.
+(cd "$work" && "$host" render --quiet --no-animation --gestures session.txt --out replay) >"$work/replay.log" 2>&1 ||
   fail "render could not replay the session: $(cat "$work/replay.log")"
-# The session ends at the new size.
 [ "$("$probe" size "$work/replay/final.png")" = "400x300" ] || fail "the replay ends at the wrong size"
-# Replayed up to the frame of the second picture, with the same seed, render
-# paints what the window showed.
+largest=$("$probe" largest "$work/replay/final.png" "$work/watercolor-paint-004.png")
+echo "largest difference of the replay from the window's last picture: $largest"
+[ "$largest" -eq 0 ] || fail "the replay differs from what the window showed ($largest)"
+# Cut at the frame of the second picture, mid-session, it paints that one.
 frames=$(( $(saved_frame 002) + 1 ))
-"$host" render --quiet --no-animation --seed 3 --frames "$frames" --gestures "$work/session.txt" \
-  --out "$work/replay2" >"$work/replay.log" 2>&1 || fail "render could not replay: $(cat "$work/replay.log")"
-same=$("$probe" diff "$work/replay2/final.png" "$work/watercolor-paint-002.png" 240 160 60)
-echo "mean difference of the replay from the window, over the drag: $same"
-awk -v v="$same" 'BEGIN { exit !(v < 2) }' || fail "the replay differs from what the window showed ($same)"
+(cd "$work" && "$host" render --quiet --no-animation --frames "$frames" --gestures session.txt --out replay2) \
+  >"$work/replay.log" 2>&1 || fail "render could not replay: $(cat "$work/replay.log")"
+largest=$("$probe" largest "$work/replay2/final.png" "$work/watercolor-paint-002.png")
+echo "largest difference of the replay from the window at frame $frames: $largest"
+[ "$largest" -eq 0 ] || fail "the replay differs from what the window showed at frame $frames ($largest)"
 echo "paint under Xvfb: ok"
