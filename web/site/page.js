@@ -110,6 +110,7 @@
     wc.HEAPU8.set(pixels, at);
     wc._wcBackground(at, width, height);
     wc._free(at);
+    document.body.dataset.background = 'photo';
     wake();
   }
 
@@ -298,6 +299,7 @@
     }
     running = true;
     document.body.dataset.state = 'running';
+    document.body.dataset.background = 'built-in';
     wake();
   }
 

@@ -1,7 +1,8 @@
 // The web page in headless Chromium: serves the built site on 127.0.0.1,
 // plays a fixed gesture list with a fixed seed (a touch tap, a mouse drag, a
-// hovering pen, a fade-out, a lost and restored WebGL context), reads the
-// pixels back and checks what a user would see.
+// hovering pen, a fade-out, a lost and restored WebGL context, a photograph
+// through the picker, a narrower window), reads the pixels back and checks
+// what a user would see.
 //
 //   node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH]
 //                      [--shots DIR]
@@ -14,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { Browser, sleep } from './cdp.mjs';
-import { decodePng } from './png.mjs';
+import { decodePng, encodePng } from './png.mjs';
 
 const options = { site: '', referenceHost: '', chromium: process.env.CHROMIUM || '', shots: '' };
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -40,7 +41,8 @@ const REST_TIMEOUT_MS = 60000;
 // How long a resting page is watched for a frame it should not ask for.
 const QUIET_MS = 1500;
 
-// Gestures, in fractions of the canvas.
+// Gestures, in fractions of the canvas. The pen hovers first, on clean
+// paper, because the tap's paint spreads far enough to reach its path.
 const TAP = [0.3, 0.5];
 const DRAG_FROM = [0.55, 0.3], DRAG_TO = [0.85, 0.6];
 const HOVER_FROM = [0.2, 0.8], HOVER_TO = [0.45, 0.8];
@@ -118,6 +120,23 @@ function changedInBox(a, b, box, masks, threshold = 30) {
   return count ? changed / count : 0;
 }
 
+// The share of a horizontal path's columns with a changed pixel within
+// reach (a fraction of the height) above or below it.
+function pathCoverage(a, b, from, to, reach, masks, threshold = 30) {
+  const y0 = Math.floor((from[1] - reach) * a.height), y1 = Math.ceil((from[1] + reach) * a.height);
+  let covered = 0, count = 0;
+  for (let x = Math.floor(from[0] * a.width); x < to[0] * a.width; ++x) {
+    count += 1;
+    for (let y = y0; y < y1; ++y) {
+      if (!masked(x, y, masks) && differs(a, b, (y * a.width + x) * 4, threshold)) {
+        covered += 1;
+        break;
+      }
+    }
+  }
+  return count ? covered / count : 0;
+}
+
 function masked(x, y, masks) {
   return masks.some((m) => x >= m.x0 && x < m.x1 && y >= m.y0 && y < m.y1);
 }
@@ -153,6 +172,26 @@ function standardDeviation(picture, masks) {
     count += 1;
   }
   return Math.sqrt(Math.max(0, sum2 / count - (sum / count) ** 2));
+}
+
+// Three horizontal bands, red, green and blue, top to bottom.
+const BAND_COLOURS = { red: [200, 40, 40], green: [40, 160, 60], blue: [40, 60, 200] };
+function bands(width, height) {
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const colour = Object.values(BAND_COLOURS)[Math.min(2, Math.floor((y * 3) / height))];
+    for (let x = 0; x < width; ++x) rgba.set([...colour, 255], (y * width + x) * 4);
+  }
+  return { width, height, rgba };
+}
+
+function nearestBand(rgb) {
+  let best = 'none', distance = 60;
+  for (const [name, colour] of Object.entries(BAND_COLOURS)) {
+    const d = Math.max(...colour.map((c, i) => Math.abs(c - rgb[i])));
+    if (d < distance) [best, distance] = [name, d];
+  }
+  return best;
 }
 
 function referenceBackground() {
@@ -193,6 +232,8 @@ function siteSize() {
   return { bytes, files };
 }
 
+const workDir = mkdtempSync(join(tmpdir(), 'watercolor-page-test-'));
+
 async function main() {
   const size = siteSize();
   check('Web.SiteUnder200KBGzipped', size.bytes < 200 * 1024,
@@ -217,6 +258,7 @@ async function main() {
     await page.send('Runtime.enable');
     await page.send('Log.enable');
     await page.send('Page.enable');
+    await page.send('DOM.enable');
     await page.send('Emulation.setDeviceMetricsOverride', {
       width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.ratio, mobile: false,
     });
@@ -273,16 +315,31 @@ async function main() {
       check('Web.BackgroundShowsBeforeInput', spread > 20, `spread ${spread.toFixed(1)} (no reference host given)`);
     }
 
-    // 2. The gestures: a tap with a finger, a drag with the mouse, a pen
-    // hovering, each at the pace of a hand.
+    // 2. The gestures, each at the pace of a hand: first a pen hovering
+    // over the clean paper, then a tap with a finger and a drag with the
+    // mouse.
     const at = ([fx, fy]) => ({ x: fx * VIEW.width, y: fy * VIEW.height });
+    const mouse = (type, point, extra = {}) => page.send('Input.dispatchMouseEvent', { type, ...point, ...extra });
+    for (let i = 0; i <= 12; ++i) {
+      const t = i / 12;
+      await mouse('mouseMoved', at([HOVER_FROM[0] + (HOVER_TO[0] - HOVER_FROM[0]) * t, HOVER_FROM[1]]),
+        { pointerType: 'pen', button: 'none', buttons: 0 });
+      await sleep(20);
+    }
+    // The pen is lifted out of range.
+    await mouse('mouseMoved', { x: VIEW.width + 40, y: VIEW.height + 40 }, { pointerType: 'pen', button: 'none', buttons: 0 });
+    await restingFrames('hover');
+    const hovered = await shot('2-hovered');
+    const underPen = pathCoverage(background, hovered, HOVER_FROM, HOVER_TO, 0.02, masks);
+    check('Web.PaintUnderTheHoveringPen', underPen > 0.7,
+      `paint within 2 % of the pen's path along ${(underPen * 100).toFixed(0)} % of it`);
+
     const framesBeforeInput = await page.evaluate('window.__frameProbe.ran');
     const tap = at(TAP);
     await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...tap, id: 1 }] });
     await sleep(60);
     await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await sleep(150);
-    const mouse = (type, point, extra = {}) => page.send('Input.dispatchMouseEvent', { type, ...point, ...extra });
     await mouse('mouseMoved', at(DRAG_FROM));
     await mouse('mousePressed', at(DRAG_FROM), { button: 'left', buttons: 1, clickCount: 1 });
     const steps = 16;
@@ -293,21 +350,12 @@ async function main() {
       await sleep(16);
     }
     await mouse('mouseReleased', at(DRAG_TO), { button: 'left', buttons: 0, clickCount: 1 });
-    // The mouse leaves for a corner the checks ignore, out of the pen's way.
+    // The mouse rests in a corner the checks ignore.
     await mouse('mouseMoved', { x: VIEW.width - 1, y: VIEW.height - 1 });
-    await sleep(100);
-    for (let i = 0; i <= 12; ++i) {
-      const t = i / 12;
-      await mouse('mouseMoved', at([HOVER_FROM[0] + (HOVER_TO[0] - HOVER_FROM[0]) * t, HOVER_FROM[1]]),
-        { pointerType: 'pen', button: 'none', buttons: 0 });
-      await sleep(20);
-    }
-    // The pen is lifted out of range.
-    await mouse('mouseMoved', { x: VIEW.width + 40, y: VIEW.height + 40 }, { pointerType: 'pen', button: 'none', buttons: 0 });
-    await sleep(250);
-    const painting = await shot('2-painting');
+    await sleep(350);
+    await shot('3-painting');
     const paintRest = await restingFrames('painting');
-    const dried = await shot('3-dried');
+    const dried = await shot('4-dried');
     const framesPainting = (await page.evaluate('window.__frameProbe.ran')) - framesBeforeInput;
 
     const nearTap = changedInDisc(background, dried, TAP, 0.03, masks);
@@ -316,8 +364,6 @@ async function main() {
       [DRAG_FROM[0] + (DRAG_TO[0] - DRAG_FROM[0]) * t, DRAG_FROM[1] + (DRAG_TO[1] - DRAG_FROM[1]) * t], 0.015, masks));
     check('Web.PaintAlongTheDrag', alongDrag.every((share) => share > 0.3),
       `changed along the drag: ${alongDrag.map((s) => `${(s * 100).toFixed(0)} %`).join(', ')}`);
-    const underHover = changedInBox(background, dried, [HOVER_FROM[0], HOVER_FROM[1] - 0.04, HOVER_TO[0], HOVER_TO[1] + 0.04], masks);
-    check('Web.PaintUnderTheHoveringPen', underHover > 0.05, `${(underHover * 100).toFixed(1)} % changed under the pen's path`);
     const far = FAR_AWAY.map((box) => changedInBox(background, dried, box, masks, 24));
     check('Web.NoPaintFarAway', far.every((share) => share < 0.002),
       `changed far from the gestures: ${far.map((s) => `${(s * 100).toFixed(2)} %`).join(', ')}`);
@@ -334,7 +380,7 @@ async function main() {
     await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'f', code: 'KeyF', text: 'f', windowsVirtualKeyCode: 70 });
     await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'f', code: 'KeyF', windowsVirtualKeyCode: 70 });
     const fadeRest = await restingFrames('fade-out');
-    const faded = await shot('4-faded');
+    const faded = await shot('5-faded');
     const paintLeft = changedInDisc(background, faded, TAP, 0.03, masks);
     check('Web.FadeOutClearsThePainting', paintLeft < nearTap / 2 && fadeRest.after === fadeRest.before,
       `${(paintLeft * 100).toFixed(0)} % of the pixels near the tap still differ from the background, ` +
@@ -357,7 +403,7 @@ async function main() {
       window.__loseContext.restoreContext();
     })`);
     await restingFrames('restore');
-    const restored = await shot('5-restored');
+    const restored = await shot('6-restored');
     const restoredFar = FAR_AWAY.map((box) => changedInBox(background, restored, box, masks, 24));
     check('Web.BackgroundAfterContextRestore', restoredFar.every((share) => share < 0.002) && standardDeviation(restored, masks) > 20,
       `changed far away: ${restoredFar.map((s) => `${(s * 100).toFixed(2)} %`).join(', ')}`);
@@ -366,15 +412,52 @@ async function main() {
     await sleep(60);
     await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await restingFrames('paint after restore');
-    const repainted = await shot('6-repainted');
+    const repainted = await shot('7-repainted');
     const nearNewTap = changedInDisc(restored, repainted, TAP_AFTER_RESTORE, 0.03, masks);
     check('Web.PaintsAgainAfterContextRestore', nearNewTap > 0.5,
       `${(nearNewTap * 100).toFixed(0)} % of the pixels near the tap changed`);
+    // 5. A photograph through the picker: three bands, cut to cover the
+    // canvas. At 4:3 on a 3:2 canvas the cover cut takes 45 of 810 rows
+    // off the top, so the first band ends at row 225 of 720 (a stretched
+    // photograph would end it at 240).
+    const photoPath = join(workDir, 'bands.png');
+    writeFileSync(photoPath, encodePng(bands(400, 300)));
+    const { root } = await page.send('DOM.getDocument');
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#photo' });
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [photoPath] });
+    await page.waitFor(`document.body.dataset.background === 'photo'`, 20000, 'the photograph to arrive');
+    await restingFrames('photograph');
+    const withPhoto = await shot('8-photograph');
+    const bandRows = (picture, rows) => rows.map((row) => [0.1, 0.9].map((fx) => {
+      const i = (row * picture.width + Math.floor(fx * picture.width)) * 4;
+      return nearestBand([picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]]);
+    }).join('/'));
+    const photoBands = bandRows(withPhoto, [60, 215, 235, 480, 505, 680]);
+    check('Web.PhotographCutToCover', photoBands.join(' ') === 'red/red red/red green/green green/green blue/blue blue/blue',
+      `bands at rows 60, 215, 235, 480, 505, 680: ${photoBands.join(' ')}`);
+
+    // 6. A narrower window: the scene is set up afresh at the new size and
+    // the photograph cut anew (4:3 on 900 x 720 fills the height, so the
+    // first band now ends at row 240).
+    await page.send('Emulation.setDeviceMetricsOverride', {
+      width: 600, height: VIEW.height, deviceScaleFactor: VIEW.ratio, mobile: false,
+    });
+    await page.waitFor(`document.getElementById('paper').width === 900`, 20000, 'the canvas to take the new size');
+    await sleep(300);
+    await restingFrames('resize');
+    const resized = await shot('9-resized');
+    const resizedSize = await page.evaluate(`[document.getElementById('paper').width, document.getElementById('paper').height]`);
+    const resizedBands = bandRows(resized, [60, 230, 250, 470, 490, 680]);
+    check('Web.ResizeSetsUpAfresh', resizedSize.join('x') === '900x720' &&
+      resizedBands.join(' ') === 'red/red red/red green/green green/green blue/blue blue/blue',
+      `canvas ${resizedSize.join('x')}; bands at rows 60, 230, 250, 470, 490, 680: ${resizedBands.join(' ')}`);
+
     const glError = await page.evaluate(`document.getElementById('paper').getContext('webgl').getError()`);
     check('Web.NoGLError', glError === 0, `glGetError ${glError}`);
   } finally {
     await browser.close();
     server.kill();
+    rmSync(workDir, { recursive: true, force: true });
   }
   check('Web.NoConsoleError', consoleProblems.length === 0, consoleProblems.join('\n     '));
   const failed = results.filter((r) => !r.ok);
