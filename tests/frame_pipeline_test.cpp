@@ -782,6 +782,45 @@ TEST_F(FramePipeline, SurfaceChangeShowsBackgroundThenRebuilds) {
     testsupport::recordDraws(p.radialBrush(), nullptr);
 }
 
+TEST_F(FramePipeline, RebuildResizesEveryRendererToTheWholeSurfaceAndLeavesTheMask) {
+    Parts p = makeReady(1080, 1920);
+    // What the rebuild sets again shows as "bg" and "Tube"; the mask it
+    // leaves alone stays what the last drop chose.
+    p.radialBrush().setMaskTexture("Mask1");
+    p.radialBrush().setGraphTexture("other");
+    p.advectBrush().setBGTexture("other", true);
+    p.mixBrush().setBGTexture("other", true);
+    p.background().setTexture("other");
+    Lumora::LMIRenderer* const renderers[] = {&p.radialBrush(), &p.advectBrush(), &p.mixBrush(),
+                                              &p.background()};
+    const char* const names[] = {"radial", "advect", "mix", "background"};
+    component->surfaceChanged(1920, 1080);
+    component->drawScene();  // the background alone
+    p.background().setTexture("other");
+    Lumora::RendererCallLog log;
+    for (Lumora::LMIRenderer* r : renderers) testsupport::logCalls(*r, &log);
+
+    component->drawScene();
+
+    for (Lumora::LMIRenderer* r : renderers) testsupport::logCalls(*r, nullptr);
+    std::vector<std::pair<const Lumora::LMIRenderer*, const char*>> named;
+    for (int k = 0; k < 4; ++k) named.push_back({renderers[k], names[k]});
+    const std::vector<std::string> calls = testsupport::describeCalls(log, named);
+    // Every renderer, the advect brush too, takes the whole new surface;
+    // then the priming passes and the composite.
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "radial resizeSurface 1920x1080", "advect resizeSurface 1920x1080",
+                         "mix resizeSurface 1920x1080", "background resizeSurface 1920x1080",
+                         "advect draw 1920x1080", "advect draw 1920x1080", "mix draw 1920x1080"}));
+    EXPECT_EQ(p.radialBrush().settings().maskTexture, "Mask1");
+    EXPECT_EQ(p.radialBrush().settings().graphTexture, "Tube");
+    EXPECT_EQ(p.advectBrush().settings().bgTexture, "bg");
+    EXPECT_FALSE(p.advectBrush().settings().bgFlag);
+    EXPECT_EQ(p.mixBrush().settings().bgTexture, "bg");
+    EXPECT_FALSE(p.mixBrush().settings().bgFlag);
+    EXPECT_EQ(p.background().textureName(), "bg");
+}
+
 TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     Parts p = makeReady(720, 1280);
     p.drops().push_back(makeDrop(100, 200, 80, 90, 0.25f, 1));

@@ -20,6 +20,7 @@
 #include "platform/LogCapture.h"
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
+#include "support/RecordingComponent.h"
 
 // Reaches the component's private state; a friend of the component.
 struct ComponentProbe {
@@ -175,6 +176,30 @@ TEST_F(HostForwardingTest, FrameAnswersTrueUntilTheSetUpAndWhileDropsRemain) {
     // A lone drop is removed on its 71st update.
     for (int frame = 1; frame <= 70; ++frame) ASSERT_TRUE(scene->onDrawFrame()) << "frame " << frame;
     EXPECT_FALSE(scene->onDrawFrame());
+}
+
+TEST_F(HostForwardingTest, FrameUpdatesThenDrawsThenAsksWhetherTheSceneIsEmpty) {
+    scene->mWidth = 200;
+    scene->mHeight = 120;
+    scene->onInit();
+    std::vector<std::string> events;
+    delete scene->mComponent;
+    scene->mComponent = new testsupport::RecordingComponent(events);
+    scene->mComponent->onInitScene(200, 120);
+    const std::vector<std::string> frame = {"updateScene", "drawScene", "isSceneEmpty"};
+    // Before the set-up the answer is true although the scene is empty;
+    // then false; and true while a drop lasts.
+    const float tap[2] = {0.5f, 0.5f};
+    for (bool expected : {true, false, true}) {
+        if (expected && scene->mComponent->isGLReady()) scene->onTouchDown(tap);
+        events.clear();
+        EXPECT_EQ(scene->onDrawFrame(), expected);
+        EXPECT_EQ(events, frame);
+    }
+    // The component notes its destruction in the list, which goes with this
+    // test.
+    delete scene;
+    scene = nullptr;
 }
 
 TEST_F(HostForwardingTest, ResetAndFadeOutOnlyRaiseTheComponentsRequests) {

@@ -16,6 +16,7 @@
 #include "kivcommon/TextureRegistry.h"
 #include "platform/LogCapture.h"
 #include "scene/WaterColorScene.h"
+#include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
 
 // Reaches the component's private state; a friend of the component.
@@ -30,6 +31,8 @@ struct ComponentProbe {
     int32_t surfaceHeight() const { return c.mSurfaceHeight; }
     Lumora::LMDrawRadialWaterBrush& radialBrush() { return c.mRadialBrush; }
     Lumora::LMDrawBGAdvectWaterBrush& advectBrush() { return c.mAdvectBrush; }
+    Lumora::LMDrawMixWaterBrush& mixBrush() { return c.mMixBrush; }
+    Lumora::LMDrawBackground& background() { return c.mBackground; }
 };
 
 namespace {
@@ -311,6 +314,35 @@ TEST_F(BackgroundRefreshTest, RegistersTheKnownBackgroundAgainAndRepaints) {
     EXPECT_GT(probe.advectBrush().drawCount(), advectDraws);
     EXPECT_EQ(probe.radialBrush().width(), 120.0f);
     EXPECT_EQ(probe.radialBrush().height(), 200.0f);
+}
+
+TEST_F(BackgroundRefreshTest, RepaintsTheLayersBeforeItSetsUpTheRenderersAnew) {
+    scene->onInit();
+    scene->onDrawFrame();
+    scene->onDrawFrame();
+    const float tap[2] = {0.5f, 0.5f};
+    scene->onTouchDown(tap);
+    ComponentProbe probe{*scene->mComponent};
+    Lumora::LMIRenderer* const renderers[] = {&probe.background(), &probe.radialBrush(),
+                                              &probe.advectBrush(), &probe.mixBrush()};
+    const char* const names[] = {"background", "radial", "advect", "mix"};
+    Lumora::RendererCallLog log;
+    for (Lumora::LMIRenderer* r : renderers) testsupport::logCalls(*r, &log);
+
+    scene->refreshBackground();
+
+    for (Lumora::LMIRenderer* r : renderers) testsupport::logCalls(*r, nullptr);
+    std::vector<std::pair<const Lumora::LMIRenderer*, const char*>> named;
+    for (int k = 0; k < 4; ++k) named.push_back({renderers[k], names[k]});
+    const std::vector<std::string> calls = testsupport::describeCalls(log, named);
+    // The repaint: two priming passes, then the drop and its advect pass;
+    // then every renderer set up at the surface size (the advect brush at
+    // the advect target's), in the order of the set-up.
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "advect draw 72x120", "advect draw 72x120", "radial draw 120x200",
+                         "advect draw 72x120", "background initialize 120x200",
+                         "radial initialize 120x200", "advect initialize 72x120",
+                         "mix initialize 120x200"}));
 }
 
 TEST_F(BackgroundRefreshTest, FindsABackgroundThatWasMissingAtInitialisation) {

@@ -26,6 +26,7 @@
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
 #include "support/HostSceneView.h"
+#include "support/RecordingComponent.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(SceneTest, SeedsTheRandomGeneratorWithTheTime) {
     EXPECT_TRUE(matched);
 }
 
-TEST_F(SceneTest, DestructionReleasesRegistryThenFallbackThenAnimations) {
+TEST_F(SceneTest, DestructionReleasesRegistryThenComponentThenFallbackThenAnimations) {
     std::vector<std::string> events;
     platform::LogCapture log;
     auto* scene = new WaterColorScene;
@@ -239,10 +240,12 @@ TEST_F(SceneTest, DestructionReleasesRegistryThenFallbackThenAnimations) {
     RecordingAnimation first([&] { events.push_back("first stopped"); });
     RecordingAnimation second([&] { events.push_back("second stopped"); });
     gAnimationManager.mAnimations = {&first, &second};
+    scene->mComponent = new testsupport::RecordingComponent(events);
 
     delete scene;
 
-    EXPECT_EQ(events, (std::vector<std::string>{"fallback deleted", "first stopped", "second stopped"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"component deleted", "fallback deleted",
+                                                "first stopped", "second stopped"}));
     EXPECT_EQ(Lumora::currentTextureRegistry(), nullptr);
     EXPECT_TRUE(log.lines().empty());
 }

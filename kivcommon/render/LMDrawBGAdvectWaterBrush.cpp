@@ -219,7 +219,7 @@ void LMDrawBGAdvectWaterBrush::setRadialVectorScalar(float scalar) {
 }
 
 void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) {
-    LMIRenderer::initialize(width, height);
+    resize(width, height);
     mGL->viewportKnown = false;
 }
 

@@ -78,7 +78,7 @@ void LMDrawBackground::setTexture(const char* name) {
 }
 
 void LMDrawBackground::resizeSurface(float width, float height) {
-    LMIRenderer::initialize(width, height);
+    resize(width, height);
 }
 
 void LMDrawBackground::contextChanged() {

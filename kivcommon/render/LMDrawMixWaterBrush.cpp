@@ -239,7 +239,7 @@ void LMDrawMixWaterBrush::setGreenSaturation(float value) { mSettings.greenSatur
 void LMDrawMixWaterBrush::setBlueSaturation(float value) { mSettings.blueSaturation = value; }
 
 void LMDrawMixWaterBrush::resizeSurface(float width, float height) {
-    LMIRenderer::initialize(width, height);
+    resize(width, height);
 }
 
 void LMDrawMixWaterBrush::contextChanged() {

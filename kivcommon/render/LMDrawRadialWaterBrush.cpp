@@ -234,7 +234,7 @@ void LMDrawRadialWaterBrush::setRatio(float rx, float ry) {
 }
 
 void LMDrawRadialWaterBrush::resizeSurface(float width, float height) {
-    LMIRenderer::initialize(width, height);
+    resize(width, height);
     mGL->texelKnown = false;
 }
 

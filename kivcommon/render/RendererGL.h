@@ -22,6 +22,7 @@ struct RendererGLAccess {
     static auto& gl(Renderer& r) {
         return *r.mGL;
     }
+    static RendererCallLog*& callLog(LMIRenderer& r) { return r.mCallLog; }
 };
 
 struct LMDrawBackground::GL {
