@@ -307,6 +307,10 @@
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    onAbort: () => {
+      running = false;
+      showMessage('The painting stopped on an internal error; reload the page to start again.');
+    },
   }).then((module) => {
     wc = module;
     start();

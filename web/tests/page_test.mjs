@@ -275,7 +275,7 @@ async function main() {
 
     // The page's controls float over the canvas; their pixels are not the
     // scene's. Boxes in device pixels, with a margin for their shadows.
-    const masks = (await page.evaluate(`['hint', 'tools', 'message'].map((id) => {
+    const controlMasks = async () => (await page.evaluate(`['hint', 'tools', 'message'].map((id) => {
         const e = document.getElementById(id);
         if (!e || e.hidden) return null;
         const r = e.getBoundingClientRect();
@@ -284,6 +284,7 @@ async function main() {
       x0: Math.floor((l - 16) * VIEW.ratio), y0: Math.floor((t - 16) * VIEW.ratio),
       x1: Math.ceil((r + 16) * VIEW.ratio), y1: Math.ceil((b + 16) * VIEW.ratio),
     }));
+    const masks = await controlMasks();
 
     const restingFrames = async (what) => {
       await page.waitFor('window.__frameProbe.pending.size === 0', REST_TIMEOUT_MS, `${what}: the page to rest`);
@@ -451,6 +452,27 @@ async function main() {
     check('Web.ResizeSetsUpAfresh', resizedSize.join('x') === '900x720' &&
       resizedBands.join(' ') === 'red/red red/red green/green green/green blue/blue blue/blue',
       `canvas ${resizedSize.join('x')}; bands at rows 60, 230, 250, 470, 490, 680: ${resizedBands.join(' ')}`);
+
+    // 7. Save PNG: the file holds the picture on the canvas, not an empty
+    // drawing buffer.
+    const downloads = join(workDir, 'downloads');
+    mkdirSync(downloads);
+    const saved = new Promise((resolve) => browser.on((message) => {
+      if (message.method === 'Browser.downloadProgress' && message.params.state === 'completed') resolve(message.params);
+    }));
+    await browser.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 's', code: 'KeyS', text: 's', windowsVirtualKeyCode: 83 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 's', code: 'KeyS', windowsVirtualKeyCode: 83 });
+    const download = await Promise.race([saved, sleep(20000).then(() => null)]);
+    if (!download) {
+      check('Web.SavePngHoldsThePicture', false, 'no download within 20 s');
+    } else {
+      const file = decodePng(readFileSync(join(downloads, download.guid)));
+      const same = file.width === resized.width && file.height === resized.height;
+      const { mean } = same ? compare(file, resized, await controlMasks()) : { mean: Infinity };
+      check('Web.SavePngHoldsThePicture', same && mean < 2,
+        `${file.width}x${file.height} saved, mean difference to the screen ${mean.toFixed(2)}`);
+    }
 
     const glError = await page.evaluate(`document.getElementById('paper').getContext('webgl').getError()`);
     check('Web.NoGLError', glError === 0, `glGetError ${glError}`);
