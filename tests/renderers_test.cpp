@@ -254,6 +254,11 @@ TEST_F(Renderers, RadialDropContributionFollowsItsLife) {
         {"dry", {180, 320, 300, 1.035f, 1.0f}, 0.0f, 0.0f, 0.0f, 0.0f},
         // Wash drops swell far beyond the surface: a flood that lifts.
         {"flood", {180, 320, 3000, 0.5f, 0.8f}, 0.3f, 0.6f, -0.6f, -0.2f},
+        // The stylus's drop, twice the size, dries at about 1.9 times the
+        // shorter side: it is no wash and keeps its pigment.
+        {"large drying", {180, 320, 690, 0.6f, 1.0f}, 0.2f, 0.5f, -0.02f, 0.02f},
+        {"large drying at half water", {180, 320, 690, 0.5f, 1.0f}, 0.3f, 0.6f, -0.02f, 0.02f},
+        {"large in the fade-out", {180, 320, 690, 0.5f, 0.9f}, 0.3f, 0.6f, -0.02f, 0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,10 +72,20 @@ constexpr float kQuadPerSize = 0.5f;
 // Drops narrower than this many target texels are widened (and thinned to
 // keep their amount) so that they do not fall between texel centres.
 constexpr float kMinTexels = 0.75f;
-// Drop sizes, relative to the shorter side, from which the water floods the
-// canvas and at which it fully does.
+// Drop sizes, relative to the shorter side, from which the wash's water
+// floods the canvas and at which it fully does.
 constexpr float kFloodStart = 1.6f;
 constexpr float kFloodFull = 3.0f;
+// A wash drop comes with the wash's time step and half its water, every
+// update. A live drop has both only by chance, for one update at most.
+constexpr float kWashTimeStep = 0.8f;
+constexpr float kWashAlpha = 0.5f;
+constexpr float kWashTolerance = 1e-4f;
+
+bool isWashDrop(float timeStep, float alpha) {
+    return std::fabs(timeStep - kWashTimeStep) < kWashTolerance &&
+           std::fabs(alpha - kWashAlpha) < kWashTolerance;
+}
 
 void setUniformIfPresent2(int location, float a, float b) {
     if (location >= 0) glUniform2f(location, a, b);
@@ -173,10 +183,15 @@ void LMDrawRadialWaterBrush::draw() {
     float t = (mSettings.timeStep - 0.1f) / 0.7f;
     t = std::min(std::max(t, 0.0f), 1.0f);
     const float load = 1.0f - t * t * (3.0f - 2.0f * t);
-    // Water spread far wider than the canvas floods it and lifts pigment.
-    float f = (std::max(mSettings.sizeX, mSettings.sizeY) / shortSide - kFloodStart) /
-              (kFloodFull - kFloodStart);
-    f = std::min(std::max(f, 0.0f), 1.0f);
+    // The wash, spread far wider than the canvas, floods it and lifts the
+    // pigment. Live drops never do: the stylus's drop of twice the size
+    // dries at about 1.9 times the shorter side, and must keep its paint.
+    float f = 0.0f;
+    if (isWashDrop(mSettings.timeStep, alpha)) {
+        f = (std::max(mSettings.sizeX, mSettings.sizeY) / shortSide - kFloodStart) /
+            (kFloodFull - kFloodStart);
+        f = std::min(std::max(f, 0.0f), 1.0f);
+    }
     const float pigment = load - f * f * (3.0f - 2.0f * f);
 
     glUseProgram(gl.program.name);
