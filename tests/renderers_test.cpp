@@ -20,6 +20,7 @@
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "engine/LMTextureManager.h"
 #include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 #include "kivcommon/render/ShaderProgram.h"
 #include "platform/LogCapture.h"
@@ -65,7 +66,10 @@ struct Target {
         glClearColor(r, g, b, a);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    // Drops drawn into the target are sent first, as any renderer's draw
+    // would send them.
     std::vector<uint8_t> pixels() const {
+        Lumora::render::flushDeferredDraws();
         bind();
         return readPixels(0, 0, width, height);
     }
@@ -277,6 +281,95 @@ TEST_F(Renderers, RadialDropContributionFollowsItsLife) {
             EXPECT_LE(largestDifference(pixels, cleared), 1);
         }
     }
+}
+
+// The drops of a frame go out as one draw; what lands in the target is what
+// drawing them one by one lays down, byte for byte, through mask changes
+// (four masks: one more than a batch holds), missing masks and overlaps.
+TEST_F(Renderers, RadialBatchPaintsExactlyWhatDropAfterDropPaints) {
+    paintpictures::Picture masks[] = {paintpictures::mask(1), paintpictures::mask(2, 64),
+                                            paintpictures::mask(0, 96)};
+    Lumora::LMTextureManager* registry = Lumora::LMTextureManager::getInstancePtr();
+    registry->setTexture("Mask2", masks[0].rgba.data(), masks[0].width, masks[0].height);
+    registry->setTexture("Mask3", masks[1].rgba.data(), masks[1].width, masks[1].height);
+    registry->setTexture("Mask4", masks[2].rgba.data(), masks[2].width, masks[2].height);
+    struct Stroke {
+        const char* mask;
+        Drop drop;
+    };
+    const Stroke strokes[] = {
+        {"Mask1", {100, 200, 140, 0.0f, 0.1f}}, {"Mask2", {150, 260, 160, 0.2f, 0.4f}},
+        {"Mask1", {120, 240, 90, 0.5f, 1.0f}},  {"Mask3", {200, 300, 220, 0.1f, 0.9f}},
+        {"Mask4", {180, 420, 120, 0.0f, 0.1f}}, {"none", {90, 500, 100, 0.3f, 0.5f}},
+        {"Mask2", {260, 380, 900, 0.6f, 0.8f}}, {"Mask1", {300, 120, 30, 0.0f, 0.1f}},
+    };
+    Target radial(90, 160);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    auto paint = [&](bool flushEach) {
+        radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        for (const Stroke& s : strokes) {
+            brush->setMaskTexture(s.mask);
+            drawDrop(*brush, s.drop);
+            if (flushEach) Lumora::render::flushDeferredDraws();
+        }
+        return radial.pixels();
+    };
+    const std::vector<uint8_t> oneByOne = paint(true);
+
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        brush->setMaskTexture(strokes[k].mask);
+        drawDrop(*brush, strokes[k].drop);
+    }
+    EXPECT_EQ(RendererProbe::gl(*brush).vertices.size(), 4u * 6u * 12u)
+        << "four drops with three masks wait in one batch";
+    Lumora::render::flushDeferredDraws();
+
+    EXPECT_EQ(paint(false), oneByOne);
+    int wet = 0;
+    for (size_t i = 3; i < oneByOne.size(); i += 4) wet += oneByOne[i] > 0;
+    EXPECT_GT(wet, radial.width * radial.height / 3) << "the drops cover much of the target";
+}
+
+// A batch is sent before any other renderer draws, into the framebuffer and
+// viewport its drops were drawn with, and the caller's stay bound.
+TEST_F(Renderers, RadialBatchIsSentBeforeAnyOtherPassDraws) {
+    Target radial(90, 160);
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    const std::vector<uint8_t> cleared = radial.pixels();
+    drawDrop(*brush, {180, 320, 200, 0.0f, 0.1f});
+    const std::vector<uint8_t> alone = radial.pixels();
+    ASSERT_NE(alone, cleared);
+
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    drawDrop(*brush, {180, 320, 200, 0.0f, 0.1f});
+    bindScreen();
+    Lumora::LMDrawBackground background;
+    background.initialize(kWidth, kHeight);
+    background.setTexture("bg");
+    background.draw();
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kWidth);
+    EXPECT_EQ(viewport[3], kHeight);
+    EXPECT_LE(largestDifference(readPixels(0, 0, kWidth, kHeight), picture.rgba), 1);
+    EXPECT_EQ(RendererProbe::gl(*brush).vertices.size(), 0u);
+    radial.bind();
+    EXPECT_EQ(readPixels(0, 0, radial.width, radial.height), alone);
+
+    // A brush that goes, or loses its context, takes its batch along.
+    radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    drawDrop(*brush, {180, 320, 200, 0.0f, 0.1f});
+    brush->contextChanged();
+    EXPECT_EQ(radial.pixels(), cleared);
+    brush.reset(newRadialBrush());
+    drawDrop(*brush, {180, 320, 200, 0.0f, 0.1f});
+    brush.reset();
+    EXPECT_EQ(radial.pixels(), cleared);
 }
 
 TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
@@ -555,7 +648,9 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
         {"LMDrawRadialWaterBrush",
          [](AllRenderers& a) {
              a.radial.bind();
+             // The drop goes out with the batch, which follows the rule.
              drawDrop(a.radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
+             Lumora::render::flushDeferredDraws();
          }},
         {"LMDrawBGAdvectWaterBrush",
          [](AllRenderers& a) {
@@ -621,6 +716,7 @@ TEST_F(Renderers, ObjectsAreMadeOncePerContextAndDeletedWithTheRenderers) {
         all.frame();
         const GLObjectCount made = countGLObjects();
         EXPECT_EQ(made.programs, start.programs + 4);
+        // Three quads and the drops' stream.
         EXPECT_EQ(made.buffers, start.buffers + 4);
         EXPECT_EQ(made.shaders, start.shaders);
         for (int i = 0; i < 5; ++i) all.frame();
@@ -642,7 +738,7 @@ TEST_F(Renderers, ContextChangedForgetsWithoutDeletingAndRebuildsOnNextUse) {
     EXPECT_EQ(countGLObjects(), made) << "nothing deleted";
     EXPECT_EQ(RendererProbe::gl(all.mix).program.name, 0u);
     EXPECT_EQ(RendererProbe::gl(all.advectBrush).previous.name, 0u);
-    EXPECT_EQ(RendererProbe::gl(all.radialBrush).quad.name, 0u);
+    EXPECT_EQ(RendererProbe::gl(all.radialBrush).stream.name, 0u);
     EXPECT_EQ(RendererProbe::gl(all.background).program.name, 0u);
 
     // Here the context lives on, so the forgotten objects stay and the

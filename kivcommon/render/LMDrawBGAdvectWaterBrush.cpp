@@ -138,6 +138,8 @@ void LMDrawBGAdvectWaterBrush::initialize(float width, float height, int mode) {
 
 void LMDrawBGAdvectWaterBrush::draw() {
     LMIRenderer::draw();
+    // Whatever this pass reads holds the drops drawn before it.
+    render::flushDeferredDraws();
     // Without a target there is nothing to carry on; without the drops'
     // picture nothing is wet.
     if (mSettings.targetTexture == 0 || mSettings.radialTexture == 0) return;

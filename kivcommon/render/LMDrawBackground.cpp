@@ -58,6 +58,8 @@ void LMDrawBackground::initialize(float width, float height) {
 
 void LMDrawBackground::draw() {
     LMIRenderer::draw();
+    // Whatever this pass reads holds the drops drawn before it.
+    render::flushDeferredDraws();
     // Resolving may upload, and so rebind, before anything of ours is bound.
     const unsigned texture = resolveTexture(mTextureName.c_str(), nullptr, nullptr);
     if (texture == 0) return;

@@ -166,6 +166,8 @@ void LMDrawMixWaterBrush::initialize(float width, float height, int mode) {
 
 void LMDrawMixWaterBrush::draw() {
     LMIRenderer::draw();
+    // Whatever this pass reads holds the drops drawn before it.
+    render::flushDeferredDraws();
     if (!(mWidth > 0.0f) || !(mHeight > 0.0f)) return;
     // Resolving may upload, and so rebind, before anything of ours is bound.
     const unsigned background = resolveTexture(mSettings.bgTexture.c_str(), nullptr, nullptr);

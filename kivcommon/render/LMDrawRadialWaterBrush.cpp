@@ -12,20 +12,26 @@
 namespace Lumora {
 namespace {
 
-// One drop as a quad around its centre. vQuad runs from -1 to 1 across the
-// quad; vOffset is the same place as an offset from the centre in units of
-// the surface's shorter side, which keeps the spreading round on screen.
+// All drops of a batch in one draw: each a quad around its centre, two
+// triangles of its own. vQuad runs from -1 to 1 across the quad; vOffset is
+// the same place as an offset from the centre in units of the surface's
+// shorter side, which keeps the spreading round on screen. What one drop
+// draws with comes per vertex, worked out on the CPU as a single drop's
+// draw always did, so that a batch paints what drop after drop painted.
 const char* const kVertexShader = R"(
-attribute vec2 aPosition;
-uniform vec2 uCentre;
-uniform vec2 uHalfExtent;
-uniform vec2 uOffsetScale;
+attribute vec4 aPlace;
+attribute vec4 aExtent;
+attribute vec4 aPaint;
 varying vec2 vQuad;
 varying vec2 vOffset;
+varying vec3 vPaint;
+varying vec3 vMask;
 void main() {
-    vQuad = aPosition;
-    vOffset = aPosition * uOffsetScale;
-    gl_Position = vec4(uCentre + aPosition * uHalfExtent, 0.0, 1.0);
+    vQuad = aPlace.xy;
+    vOffset = aPlace.xy * aExtent.zw;
+    vPaint = aPaint.xyz;
+    vMask = vec3(equal(vec3(aPaint.w), vec3(1.0, 2.0, 3.0)));
+    gl_Position = vec4(aPlace.zw + aPlace.xy * aExtent.xy, 0.0, 1.0);
 }
 )";
 
@@ -35,16 +41,21 @@ void main() {
 // paper around half the water: above it the pigment it brings, below it the
 // pigment it lifts. The graph texture is the pigment's profile from the
 // centre (left) to the rim (right) along its middle row; the mask breaks up
-// the outline.
+// the outline. A batch holds up to three masks, one a unit; a drop picks
+// its own by a one-hot weight, which selects a mask's texel exactly (the
+// others count 0): an atlas would rescale and shift the coordinates, and
+// the filtered texels would no longer be those of a drop drawn alone. vPaint
+// is the drop's water, pigment and amplitude.
 const char* const kFragmentShader = R"(
 uniform sampler2D uGraph;
-uniform sampler2D uMask;
-uniform vec2 uHasTextures;
-uniform float uWater;
-uniform float uPigment;
-uniform float uAmplitude;
+uniform sampler2D uMask1;
+uniform sampler2D uMask2;
+uniform sampler2D uMask3;
+uniform float uHasGraph;
 varying vec2 vQuad;
 varying vec2 vOffset;
+varying vec3 vPaint;
+varying vec3 vMask;
 
 float coverage(vec4 texel) {
     return dot(texel.rgb, vec3(0.3333)) * texel.a;
@@ -53,19 +64,27 @@ float coverage(vec4 texel) {
 void main() {
     float r = length(vQuad);
     float inside = step(r, 1.0);
-    float shape = mix(1.0, coverage(texture2D(uMask, vQuad * 0.5 + 0.5)), uHasTextures.y);
+    vec2 maskUv = vQuad * 0.5 + 0.5;
+    vec4 maskTexel = texture2D(uMask1, maskUv) * vMask.x + texture2D(uMask2, maskUv) * vMask.y +
+                     texture2D(uMask3, maskUv) * vMask.z;
+    float shape = mix(1.0, coverage(maskTexel), vMask.x + vMask.y + vMask.z);
     float fallback = (0.55 + 0.45 * smoothstep(0.5, 0.88, r)) * (1.0 - smoothstep(0.88, 1.0, r));
     float profile = mix(fallback, coverage(texture2D(uGraph, vec2(min(r, 1.0), 0.5))),
-                        uHasTextures.x);
-    float body = shape * inside * uAmplitude;
-    float water = clamp(body * (1.0 - smoothstep(0.8, 1.0, r)) * uWater, 0.0, 1.0);
-    float pigment = clamp(mix(1.0, profile, step(0.0, uPigment)) * uPigment, -1.0, 1.0);
+                        uHasGraph);
+    float body = shape * inside * vPaint.z;
+    float water = clamp(body * (1.0 - smoothstep(0.8, 1.0, r)) * vPaint.x, 0.0, 1.0);
+    float pigment = clamp(mix(1.0, profile, step(0.0, vPaint.y)) * vPaint.y, -1.0, 1.0);
     vec2 push = clamp(vOffset * 0.5, -1.0, 1.0);
     gl_FragColor = vec4(water * (0.5 + 0.5 * push), water * (0.5 + 0.5 * pigment), water);
 }
 )";
 
-const char* const kAttributes[] = {"aPosition"};
+const char* const kAttributes[] = {"aPlace", "aExtent", "aPaint"};
+constexpr int kAttributeCount = 3;
+
+// The quad's corners in the order a triangle strip of (-1, -1), (1, -1),
+// (-1, 1), (1, 1) hands them to the rasteriser: (0, 1, 2), then (2, 1, 3).
+constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}};
 
 // Half the quad's side per unit of drop size.
 constexpr float kQuadPerSize = 0.5f;
@@ -87,31 +106,75 @@ bool isWashDrop(float timeStep, float alpha) {
            std::fabs(alpha - kWashAlpha) < kWashTolerance;
 }
 
-void setUniformIfPresent2(int location, float a, float b) {
-    if (location >= 0) glUniform2f(location, a, b);
-}
-
 }  // namespace
 
 bool LMDrawRadialWaterBrush::GL::prepare() {
-    if (!program.name) {
-        if (!program.ensure("LMDrawRadialWaterBrush", vertexSource, fragmentSource, kAttributes,
-                            1)) {
-            return false;
-        }
-        const unsigned p = program.name;
-        glUseProgram(p);
-        glUniform1i(glGetUniformLocation(p, "uGraph"), 0);
-        glUniform1i(glGetUniformLocation(p, "uMask"), 1);
-        uCentre = glGetUniformLocation(p, "uCentre");
-        uHalfExtent = glGetUniformLocation(p, "uHalfExtent");
-        uOffsetScale = glGetUniformLocation(p, "uOffsetScale");
-        uHasTextures = glGetUniformLocation(p, "uHasTextures");
-        uWater = glGetUniformLocation(p, "uWater");
-        uPigment = glGetUniformLocation(p, "uPigment");
-        uAmplitude = glGetUniformLocation(p, "uAmplitude");
+    if (program.name) return stream.ensure();
+    if (!program.ensure("LMDrawRadialWaterBrush", vertexSource, fragmentSource, kAttributes,
+                        kAttributeCount)) {
+        return false;
     }
-    return quad.ensure();
+    const unsigned p = program.name;
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uGraph"), 0);
+    glUniform1i(glGetUniformLocation(p, "uMask1"), 1);
+    glUniform1i(glGetUniformLocation(p, "uMask2"), 2);
+    glUniform1i(glGetUniformLocation(p, "uMask3"), 3);
+    uHasGraph = glGetUniformLocation(p, "uHasGraph");
+    return stream.ensure();
+}
+
+void LMDrawRadialWaterBrush::GL::flushDeferred() {
+    render::withdrawDeferred(this);
+    if (vertices.empty()) return;
+    const GLsizei count = static_cast<GLsizei>(vertices.size() / kFloatsPerVertex);
+    if (program.name == 0 || stream.name == 0) {
+        vertices.clear();
+        return;
+    }
+
+    // Drawn where the drops were drawn, whatever the caller bound since.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool moved = static_cast<unsigned>(framebuffer) != batch.framebuffer ||
+                       !std::equal(viewport, viewport + 4, batch.viewport);
+    if (moved) {
+        glBindFramebuffer(GL_FRAMEBUFFER, batch.framebuffer);
+        glViewport(batch.viewport[0], batch.viewport[1], batch.viewport[2], batch.viewport[3]);
+    }
+
+    glUseProgram(program.name);
+    if (uHasGraph >= 0) glUniform1f(uHasGraph, batch.graph ? 1.0f : 0.0f);
+    render::PassTextures textures;
+    for (int k = 0; k < batch.maskCount; ++k) textures.bind(1 + k, batch.masks[k]);
+    textures.bind(0, batch.graph);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    stream.upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(float)));
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(sizeof(float) * 4 * a));
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) glDisableVertexAttribArray(a);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    textures.end();
+
+    if (moved) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    vertices.clear();
+}
+
+void LMDrawRadialWaterBrush::GL::discardBatch() {
+    render::withdrawDeferred(this);
+    vertices.clear();
 }
 
 LMDrawRadialWaterBrush::LMDrawRadialWaterBrush() : mGL(new GL) {
@@ -120,8 +183,10 @@ LMDrawRadialWaterBrush::LMDrawRadialWaterBrush() : mGL(new GL) {
 }
 
 LMDrawRadialWaterBrush::~LMDrawRadialWaterBrush() {
+    // Drops not drawn by now are not wanted any more.
+    mGL->discardBatch();
     mGL->program.release();
-    mGL->quad.release();
+    mGL->stream.release();
     delete mGL;
 }
 
@@ -146,9 +211,11 @@ void LMDrawRadialWaterBrush::draw() {
 
     GL& gl = *mGL;
     if (!gl.prepare()) return;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
     if (!gl.texelKnown) {
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
         if (viewport[2] <= 0 || viewport[3] <= 0) return;
         gl.texelX = width / static_cast<float>(viewport[2]);
         gl.texelY = height / static_cast<float>(viewport[3]);
@@ -194,24 +261,43 @@ void LMDrawRadialWaterBrush::draw() {
     }
     const float pigment = load - f * f * (3.0f - 2.0f * f);
 
-    glUseProgram(gl.program.name);
-    setUniformIfPresent2(gl.uCentre, centreX / width * 2.0f - 1.0f,
-                         centreY / height * 2.0f - 1.0f);
-    setUniformIfPresent2(gl.uHalfExtent, ndcHalfX * grow, ndcHalfY * grow);
-    setUniformIfPresent2(gl.uOffsetScale, pixelHalfX * grow / shortSide,
-                         pixelHalfY * grow / shortSide);
-    setUniformIfPresent2(gl.uHasTextures, graph ? 1.0f : 0.0f, mask ? 1.0f : 0.0f);
-    if (gl.uWater >= 0) glUniform1f(gl.uWater, water);
-    if (gl.uPigment >= 0) glUniform1f(gl.uPigment, pigment);
-    if (gl.uAmplitude >= 0) glUniform1f(gl.uAmplitude, 1.0f / (grow * grow));
+    // A drop joins the batch unless it goes elsewhere, draws with another
+    // graph or needs a fourth mask: then the batch is drawn first.
+    GL::Batch& b = gl.batch;
+    if (!gl.vertices.empty()) {
+        const bool sameMask = mask == 0 || std::find(b.masks, b.masks + b.maskCount, mask) !=
+                                               b.masks + b.maskCount;
+        if (static_cast<unsigned>(framebuffer) != b.framebuffer ||
+            !std::equal(viewport, viewport + 4, b.viewport) || graph != b.graph ||
+            (!sameMask && b.maskCount == GL::kMaskUnits)) {
+            gl.flushDeferred();
+        }
+    }
+    if (gl.vertices.empty()) {
+        b.framebuffer = static_cast<unsigned>(framebuffer);
+        std::copy(viewport, viewport + 4, b.viewport);
+        b.graph = graph;
+        b.maskCount = 0;
+        render::deferDraw(&gl);
+    }
+    float maskUnit = 0.0f;
+    if (mask != 0) {
+        int k = 0;
+        while (k < b.maskCount && b.masks[k] != mask) ++k;
+        if (k == b.maskCount) b.masks[b.maskCount++] = mask;
+        maskUnit = static_cast<float>(k + 1);
+    }
 
-    render::PassTextures textures;
-    textures.bind(1, mask);
-    textures.bind(0, graph);
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.quad.draw(0);
+    const float place[2] = {centreX / width * 2.0f - 1.0f, centreY / height * 2.0f - 1.0f};
+    const float extent[4] = {ndcHalfX * grow, ndcHalfY * grow, pixelHalfX * grow / shortSide,
+                             pixelHalfY * grow / shortSide};
+    const float paint[4] = {water, pigment, 1.0f / (grow * grow), maskUnit};
+    for (const auto& corner : kCorners) {
+        const float vertex[GL::kFloatsPerVertex] = {
+            corner[0], corner[1], place[0],  place[1],  extent[0], extent[1],
+            extent[2], extent[3], paint[0],  paint[1],  paint[2],  paint[3]};
+        gl.vertices.insert(gl.vertices.end(), vertex, vertex + GL::kFloatsPerVertex);
+    }
 }
 
 void LMDrawRadialWaterBrush::setRectAlign(int align) { mSettings.rectAlign = align; }
@@ -254,8 +340,10 @@ void LMDrawRadialWaterBrush::resizeSurface(float width, float height) {
 }
 
 void LMDrawRadialWaterBrush::contextChanged() {
+    // The drops' target went with the old context.
+    mGL->discardBatch();
     mGL->program.forget();
-    mGL->quad.forget();
+    mGL->stream.forget();
     mGL->texelKnown = false;
 }
 

@@ -28,5 +28,25 @@ private:
     bool mEnded = false;
 };
 
+// Drawing a renderer put off so that many of its draws go out as one call
+// (the drops of a frame). Every renderer's draw() first sends what is put off
+// in the current context, so that nothing reads a target before the drawing
+// meant for it is there; code of the engine's own that reads a target
+// directly flushes first as well.
+class DeferredDraw {
+public:
+    // Sends what is put off and withdraws itself.
+    virtual void flushDeferred() = 0;
+
+protected:
+    ~DeferredDraw() = default;
+};
+
+// Keeps draw until it is flushed or withdrawn; made in the current context.
+void deferDraw(DeferredDraw* draw);
+void withdrawDeferred(DeferredDraw* draw);
+// Flushes everything put off in the current context, oldest first.
+void flushDeferredDraws();
+
 }  // namespace render
 }  // namespace Lumora

@@ -43,5 +43,38 @@ void QuadBuffer::forget() {
     context = nullptr;
 }
 
+bool StreamBuffer::ensure() {
+    if (name != 0) return true;
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    if (buffer == 0) return false;
+    // A name becomes a buffer when first bound.
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    name = buffer;
+    context = eglGetCurrentContext();
+    return true;
+}
+
+void StreamBuffer::upload(const void* data, long bytes) const {
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    // A new store each time: the driver need not wait for the last draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+void StreamBuffer::release() {
+    if (name != 0 && context == eglGetCurrentContext()) {
+        GLuint buffer = name;
+        glDeleteBuffers(1, &buffer);
+    }
+    forget();
+}
+
+void StreamBuffer::forget() {
+    name = 0;
+    context = nullptr;
+}
+
 }  // namespace render
 }  // namespace Lumora

@@ -19,5 +19,20 @@ struct QuadBuffer {
     void forget();
 };
 
+// A vertex buffer whose contents are replaced before each draw (a batch of
+// quads). Client-side arrays would do on a desktop, but WebGL has none.
+struct StreamBuffer {
+    unsigned name = 0;
+    void* context = nullptr;
+
+    // Creates the buffer unless it exists; true when it does.
+    bool ensure();
+    // Binds the buffer to GL_ARRAY_BUFFER with bytes of data as its store.
+    void upload(const void* data, long bytes) const;
+    // Deletes the buffer if it was made in the current context.
+    void release();
+    void forget();
+};
+
 }  // namespace render
 }  // namespace Lumora

@@ -11,6 +11,7 @@
 #include "engine/LMDrawMixWaterBrush.h"
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "kivcommon/render/OwnedTexture.h"
+#include "kivcommon/render/PassState.h"
 #include "kivcommon/render/QuadBuffer.h"
 #include "kivcommon/render/ShaderProgram.h"
 
@@ -35,26 +36,40 @@ struct LMDrawBackground::GL {
     render::QuadBuffer quad;
 };
 
-struct LMDrawRadialWaterBrush::GL {
+struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     // Builds what is missing in the current context; true when all is there.
     bool prepare();
+    // Draws the batch into the framebuffer and viewport its drops were
+    // drawn with, and leaves the caller's bound.
+    void flushDeferred() override;
+    // Forgets the batch without drawing it.
+    void discardBatch();
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
     render::ShaderProgram program;
-    render::QuadBuffer quad;
-    int uCentre = -1;
-    int uHalfExtent = -1;
-    int uOffsetScale = -1;
-    int uHasTextures = -1;
-    int uWater = -1;
-    int uPigment = -1;
-    int uAmplitude = -1;
+    render::StreamBuffer stream;
+    int uHasGraph = -1;
     // One texel of the target in surface pixels, taken from the viewport on
     // the first draw after a size or context change.
     bool texelKnown = false;
     float texelX = 0.0f;
     float texelY = 0.0f;
+
+    // The drops drawn since the last flush, six vertices each (two
+    // triangles), and what they all share. Mask units 1 to 3 hold up to
+    // three masks; the names are the registry's, never deleted here.
+    static constexpr int kFloatsPerVertex = 12;
+    static constexpr int kMaskUnits = 3;
+    struct Batch {
+        unsigned framebuffer = 0;
+        int viewport[4] = {0, 0, 0, 0};
+        unsigned graph = 0;
+        unsigned masks[kMaskUnits] = {0, 0, 0};
+        int maskCount = 0;
+    } batch;
+    std::vector<float> vertices;
+
     // While set, every draw() appends the settings it drew with.
     std::vector<LMDrawRadialWaterBrush::Settings>* recorder = nullptr;
 };
