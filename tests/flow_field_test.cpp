@@ -1,5 +1,6 @@
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -226,6 +227,98 @@ TEST(FlowEncoding, TruncatesAndSaturatesEachComponent) {
     FlowField::encode(flow, 2, rgb);
     const uint8_t expected[6] = {178, 0, 0, 255, 127, 0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(rgb[k], expected[k]) << k;
+}
+
+// One rounding per step, as the flow texture's bytes are defined: the
+// volatile store keeps a product from being fused into the next sum.
+float roundedProduct(float a, float b) {
+    volatile float r = a * b;
+    return r;
+}
+float roundedSum(float a, float b) {
+    volatile float r = a + b;
+    return r;
+}
+// The byte of one component: (v + 0.5) x 255 truncated, 0 and 255 beyond.
+int expectedByte(float v) {
+    const float scaled = roundedProduct(roundedSum(v, 0.5f), 255.0f);
+    if (scaled <= 0.0f) return 0;
+    if (scaled >= 255.0f) return 255;
+    return static_cast<int>(scaled);
+}
+
+TEST(FlowEncoding, EveryBrightnessDifferenceGivesItsByte) {
+    // A component is the difference of two brightness values, each the sum
+    // of three bytes (0 to 765) times 1/765, shortened by 0.5625 along the
+    // longer side of the surface. For every ordered pair of sums and both
+    // scales, a picture of one row per brightness on each side of the
+    // interior row (or one column per brightness, for the y component)
+    // goes through the whole build, and each byte is held to the rule.
+    constexpr int kSums = 766;
+    auto setSum = [](uint8_t* p, int sum) {
+        p[0] = static_cast<uint8_t>(std::min(sum, 255));
+        p[1] = static_cast<uint8_t>(std::min(sum - p[0], 255));
+        p[2] = static_cast<uint8_t>(sum - p[0] - p[1]);
+        p[3] = 255;
+    };
+    std::vector<float> brightness(kSums);
+    for (int sum = 0; sum < kSums; ++sum) brightness[sum] = roundedProduct(float(sum), 0.0013071896f);
+    struct Layout {
+        const char* what;
+        bool alongY;
+        int surfaceW, surfaceH;
+        float scale;
+    };
+    const Layout layouts[] = {
+        {"x, square", false, 800, 800, 1.0f},
+        {"x, landscape", false, kPortraitH, kPortraitW, 0.5625f},
+        {"y, square", true, 800, 800, 1.0f},
+        {"y, portrait", true, kPortraitW, kPortraitH, 0.5625f},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        const int across = kSums + 2;
+        Picture p(l.alongY ? 3 : across, l.alongY ? across : 3);
+        long checked = 0, mismatches = 0;
+        for (int b = 0; b < kSums; ++b) {
+            // Sample (k + 1, 1) or (1, k + 1): the difference sum k minus sum b.
+            for (int k = 0; k < across; ++k) {
+                const int sum = std::max(0, std::min(k - 1, kSums - 1));
+                if (l.alongY) {
+                    // vy = A(0, j) - A(2, j); field row j is data row H - 1 - j.
+                    setSum(p.pixel(0, across - 1 - k), sum);
+                    setSum(p.pixel(1, across - 1 - k), 0);
+                    setSum(p.pixel(2, across - 1 - k), b);
+                } else {
+                    // vx = A(i, 2) - A(i, 0): data row 0 is field row 2.
+                    setSum(p.pixel(k, 0), sum);
+                    setSum(p.pixel(k, 1), 0);
+                    setSum(p.pixel(k, 2), b);
+                }
+            }
+            const FlowField::FlowGrid grid = buildGrid(p, l.surfaceW, l.surfaceH);
+            for (int a = 0; a < kSums; ++a) {
+                const int i = l.alongY ? 1 : a + 1, j = l.alongY ? a + 1 : 1;
+                float v = brightness[a] - brightness[b];
+                if (l.scale != 1.0f) v = roundedProduct(v, l.scale);
+                const size_t texel = static_cast<size_t>(j) * grid.resX + i;
+                const int got = grid.rgb[3 * texel + (l.alongY ? 1 : 0)];
+                const int other = grid.rgb[3 * texel + (l.alongY ? 0 : 1)];
+                // The build's bytes (a vector path where there is one) and
+                // the one-component rule.
+                const int rule = FlowField::encodeComponent(v);
+                ++checked;
+                if ((got != expectedByte(v) || rule != expectedByte(v) || other != 127) &&
+                    ++mismatches <= 5) {
+                    ADD_FAILURE() << "sums " << a << " - " << b << ": component " << v << " gave "
+                                  << got << " (rule " << rule << ", other " << other
+                                  << "), expected " << expectedByte(v);
+                }
+            }
+        }
+        EXPECT_EQ(checked, long(kSums) * kSums);
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(FlowBuild, RefusesUnusablePicturesWithoutReadingThem) {

@@ -87,6 +87,18 @@ int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return most;
 }
 
+// Mean absolute difference of the colour channels.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;
+        sum += std::abs(a[i] - b[i]);
+        ++count;
+    }
+    return count ? sum / double(count) : 0.0;
+}
+
 class Renderers : public testsupport::GLTest {
 protected:
     int surfaceWidth() const override { return kWidth; }
@@ -476,6 +488,94 @@ TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
     // Far away the paper stays clean.
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < rig.advect.width; ++x) ASSERT_EQ(at(x, y)[3], 0) << x << ", " << y;
+}
+
+TEST_F(Renderers, AdvectNoiseScalarMovesPaintAlongTheFlowAndOnlyThere) {
+    // Wet paper everywhere with water that pushes nowhere and brings or
+    // lifts nothing: only the flow of the noise, times its scalar, moves
+    // the painting.
+    struct Setting {
+        float noise, radial;
+    };
+    auto advected = [&](GLuint flowTexture, float r, const Setting& s) {
+        AdvectRig rig;
+        rig.radial.clear(r, 0.5f, 0.5f, 1.0f);
+        fillPainting(rig.advect);
+        rig.brush.setNoiseVectorScalar(s.noise);
+        rig.brush.setRadialVectorScalar(s.radial);
+        rig.advect.bind();
+        rig.brush.setVelocityRadialTextureID(flowTexture ? flowTexture : rig.flow, rig.radial.texture);
+        rig.brush.setFBOID(rig.advect.texture);
+        rig.brush.draw();
+        return rig.advect.pixels();
+    };
+    // Flow, no push. The paint moves by a fraction of a texel to more than
+    // one; the painting's texels differ strongly from their neighbours.
+    const std::vector<uint8_t> noiseAndRadial = advected(0, 0.5f, {3.4f, 3.6f});
+    EXPECT_GT(meanDifference(advected(0, 0.5f, {0.0f, 3.6f}), noiseAndRadial), 6.0)
+        << "the noise scalar carries the paint along the flow";
+    EXPECT_GT(meanDifference(advected(0, 0.5f, {1.7f, 3.6f}), noiseAndRadial), 6.0)
+        << "and carries it as far as it says";
+    // A cleared byte of 128 is not quite 0.5: a push of 1/255 is left.
+    EXPECT_LT(meanDifference(advected(0, 0.5f, {3.4f, 0.0f}), noiseAndRadial), 3.0)
+        << "without a push the radial scalar moves next to nothing";
+
+    // Push to the right, no flow.
+    const GLuint still = uniformFlow(0.0f, 0.0f);
+    const std::vector<uint8_t> pushed = advected(still, 0.75f, {3.4f, 3.6f});
+    EXPECT_GT(meanDifference(advected(still, 0.75f, {3.4f, 0.0f}), pushed), 6.0)
+        << "the radial scalar carries the paint with the spreading water";
+    EXPECT_GT(meanDifference(advected(still, 0.75f, {3.4f, 1.8f}), pushed), 6.0)
+        << "and carries it as far as it says";
+    EXPECT_LT(meanDifference(advected(still, 0.75f, {0.0f, 3.6f}), pushed), 3.0)
+        << "without a flow the noise scalar moves nothing";
+    glDeleteTextures(1, &still);
+}
+
+TEST_F(Renderers, EachChannelSaturationRaisesItsOwnChannelOfThePaint) {
+    // One colour of paint, thick enough to cover the paper everywhere, dry.
+    Target radial(9, 16), advect(72, 120);
+    radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
+    advect.clear(0.55f * 0.8f, 0.45f * 0.8f, 0.35f * 0.8f, 0.8f);
+    struct Saturations {
+        float red, green, blue;
+    };
+    auto composite = [&](const Saturations& s) {
+        Lumora::LMDrawMixWaterBrush mix;
+        mix.initialize(kWidth, kHeight, 0);
+        mix.setBGTexture("bg", false);
+        mix.setBrightness(1.35f);
+        mix.setSaturation(1.2f);
+        mix.setRedSaturation(s.red);
+        mix.setGreenSaturation(s.green);
+        mix.setBlueSaturation(s.blue);
+        mix.setAlphaDensityTextureID(radial.texture, advect.texture);
+        bindScreen();
+        mix.draw();
+        return readPixels(0, 0, kWidth, kHeight);
+    };
+    // Mean change of each channel from the even setting.
+    const std::vector<uint8_t> even = composite({1.0f, 1.0f, 1.0f});
+    auto meanChange = [&](const std::vector<uint8_t>& px, int channel) {
+        double sum = 0.0;
+        for (size_t i = channel; i < px.size(); i += 4) sum += double(px[i]) - double(even[i]);
+        return sum / double(px.size() / 4);
+    };
+    const Saturations raised[] = {{1.6f, 1.0f, 1.0f}, {1.0f, 1.6f, 1.0f}, {1.0f, 1.0f, 1.6f}};
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(channel);
+        const std::vector<uint8_t> px = composite(raised[channel]);
+        EXPECT_GT(meanChange(px, channel), 3.0) << "the raised channel";
+        for (int other = 0; other < 3; ++other) {
+            if (other != channel) {
+                EXPECT_LE(meanChange(px, other), 0.0) << "channel " << other;
+            }
+        }
+    }
+    // The preset's warm setting: red above green and blue.
+    const std::vector<uint8_t> warm = composite({1.3f, 0.4f, 0.4f});
+    EXPECT_GT(meanChange(warm, 0) - meanChange(warm, 1), 3.0);
+    EXPECT_GT(meanChange(warm, 0) - meanChange(warm, 2), 3.0);
 }
 
 TEST_F(Renderers, AdvectWithoutTargetOrDropsPictureDrawsNothing) {

@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -134,6 +136,113 @@ TEST_F(Touch, StrokeFillsTheSegmentEvenly) {
                 const Drop& p = d[start + i - 2];
                 EXPECT_NEAR(std::hypot(s.x - p.x, s.y - p.y), step, 0.05f);
             }
+        }
+    }
+}
+
+// Single-precision steps with one rounding each. The volatile store keeps
+// the compiler from fusing a product into the following sum, so these are
+// the values of the order of operations written out, on any machine.
+float mul(float a, float b) {
+    volatile float r = a * b;
+    return r;
+}
+float add(float a, float b) {
+    volatile float r = a + b;
+    return r;
+}
+float sub(float a, float b) {
+    volatile float r = a - b;
+    return r;
+}
+float quotient(float a, float b) {
+    volatile float r = a / b;
+    return r;
+}
+uint32_t bitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+TEST_F(Touch, StrokeDropsTakeTheExactValuesOfTheirOrderOfOperations) {
+    // Centre x = Lx + i sx and y = (H - Ly) - i sy, size = (s B) f with
+    // f = 0.55 + r 2^-33, the count from e -= 0.05 W while e > 0.1 W. Each
+    // case is one where a fused multiply-add, or another grouping, gives
+    // other bits; the guards below make sure of that.
+    struct Case {
+        const char* what;
+        int width, height;
+        int lastX, lastY, toX, toY;
+        int intervals;
+    };
+    const Case cases[] = {
+        {"long diagonal on a phone", 1080, 1920, 997, 1500, 13, 13, 34},
+        // A fused e - 0.05 W stops one interval early here.
+        {"count at the edge of a step", 4166, 2000, 2000, 1500, 634, 990, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WaterColorComponent comp(true, 3);
+        P::setSurface(comp, k.width, k.height);
+        comp.resetScene();
+        comp.touchEvent(kDown, k.lastX, k.lastY);
+        P::drops(comp).clear();
+        const float W = float(k.width), H = float(k.height), B = P::baseDropSize(comp);
+        const float lx = float(k.lastX), ly = float(k.lastY);
+        const float dx = sub(float(k.toX), lx), dy = sub(float(k.toY), ly);
+        const float d = std::sqrt(add(mul(dx, dx), mul(dy, dy)));
+        ASSERT_FALSE(mul(mul(1.0f, 0.025f), W) > d);
+        int n = 2;
+        bool fusedCountDiffers = false;
+        {
+            float e = d, fused = d;
+            int fusedN = 2;
+            while (n < 101 && e > mul(0.1f, W)) e = sub(e, mul(0.05f, W)), ++n;
+            while (fusedN < 101 && fused > mul(0.1f, W)) fused = std::fma(-0.05f, W, fused), ++fusedN;
+            fusedCountDiffers = fusedN != n;
+        }
+        ASSERT_EQ(n, k.intervals);
+        const float sx = quotient(dx, float(n)), sy = quotient(dy, float(n));
+
+        const unsigned seed = 4242u;
+        std::srand(seed);
+        std::vector<int> r(n - 1);
+        for (int& v : r) v = std::rand();
+        std::srand(seed);
+        comp.touchEvent(kMove, k.toX, k.toY);
+        const std::vector<Drop>& d2 = P::drops(comp);
+        ASSERT_EQ(int(d2.size()), n - 1);
+
+        float scale = 1.0f;
+        int fusedX = 0, fusedY = 0, regroupedY = 0, regroupedSize = 0;
+        for (int i = 1; i < n; ++i) {
+            SCOPED_TRACE(i);
+            if (scale > 0.5f) scale = sub(scale, 0.025f);
+            const float fi = float(i);
+            const float x = add(lx, mul(fi, sx));
+            const float y = sub(sub(H, ly), mul(fi, sy));
+            const float f = add(0.55f, mul(float(r[i - 1]), 0x1p-33f));
+            const float size = mul(mul(scale, B), f);
+            const Drop& drop = d2[i - 1];
+            EXPECT_EQ(bitsOf(drop.x), bitsOf(x)) << drop.x << " vs " << x;
+            EXPECT_EQ(bitsOf(drop.y), bitsOf(y)) << drop.y << " vs " << y;
+            EXPECT_EQ(bitsOf(drop.baseSize), bitsOf(size)) << drop.baseSize << " vs " << size;
+            EXPECT_EQ(bitsOf(drop.radius), bitsOf(size));
+            fusedX += std::fma(fi, sx, lx) != x;
+            fusedY += std::fma(-fi, sy, sub(H, ly)) != y;
+            regroupedY += sub(H, add(ly, mul(fi, sy))) != y;
+            regroupedSize += mul(scale, mul(B, f)) != size;
+        }
+        EXPECT_EQ(bitsOf(P::strokeScale(comp)), bitsOf(scale));
+        // The case tells the orders apart.
+        if (k.intervals == 8) {
+            EXPECT_TRUE(fusedCountDiffers);
+        } else {
+            EXPECT_GT(fusedX, 0);
+            EXPECT_GT(fusedY, 0);
+            EXPECT_GT(regroupedY, 0);
+            EXPECT_GT(regroupedSize, 0);
         }
     }
 }
