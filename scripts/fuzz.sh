@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (Clang, AddressSanitizer, UndefinedBehavior-
+# Sanitizer) and runs each for a bounded time; fails on any finding.
+#   scripts/fuzz.sh               every fuzzer for 20 seconds
+#   scripts/fuzz.sh 600           every fuzzer for 10 minutes
+#   scripts/fuzz.sh 3600 gestures one fuzzer for an hour
+# The corpus each run grows is kept in build-fuzz/corpus/NAME and starts from
+# fuzz/corpus/NAME and fuzz/regressions/NAME. An input that trips a fuzzer is
+# saved as build-fuzz/findings/NAME-crash-...; once the fault is mended, add
+# it to fuzz/regressions/NAME so that the test suite replays it from then on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-20}
+shift || true
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(gestures pictures flow_field)
+
+build=build-fuzz
+cmake -S . -B "$build" -DWATERCOLOR_FUZZ=ON -DWATERCOLOR_TESTS=OFF -DWATERCOLOR_BENCH=OFF \
+  -DWATERCOLOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+targets=()
+for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" tilmoWaterColor
+
+export EGL_PLATFORM=surfaceless
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+mkdir -p "$build/findings"
+failed=()
+summary=()
+for name in "${names[@]}"; do
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=(fuzz/corpus/"$name")
+  [ -d fuzz/regressions/"$name" ] && seeds+=(fuzz/regressions/"$name")
+  options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
+           -artifact_prefix="$build/findings/$name-")
+  [ -f fuzz/"$name".dict ] && options+=(-dict=fuzz/"$name".dict)
+  log="$build/findings/$name.log"
+  echo "== $name: ${seconds} s"
+  if "$build/fuzz/${name}_fuzzer" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    summary+=("$name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) inputs")
+  else
+    tail -n 40 "$log"
+    failed+=("$name")
+    summary+=("$name: FINDING, see $log and $build/findings/$name-*")
+  fi
+done
+
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzers with findings: ${failed[*]}" >&2
+  exit 1
+fi
