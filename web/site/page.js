@@ -31,6 +31,7 @@
   let pending = 0;        // the requested animation frame, if any
   let saveRequested = false;
   let photo = null;       // the decoded photograph, kept to cut anew on resize
+  let photographs = 0;    // how many the user has given, shown to scripts as data-photographs
   let width = 0, height = 0;
   let resizeTimer = 0;
   let stroke = null;      // {id, alt}: the one pointer that paints
@@ -110,7 +111,6 @@
     wc.HEAPU8.set(pixels, at);
     wc._wcBackground(at, width, height);
     wc._free(at);
-    document.body.dataset.background = 'photo';
     wake();
   }
 
@@ -126,6 +126,8 @@
       photo = bitmap;
       message.hidden = true;
       handPhotoIn();
+      photographs += 1;
+      document.body.dataset.photographs = String(photographs);
     } catch (error) {
       showMessage(`This browser could not read “${file.name}” as a picture.`);
     }
@@ -299,7 +301,6 @@
     }
     running = true;
     document.body.dataset.state = 'running';
-    document.body.dataset.background = 'built-in';
     wake();
   }
 

@@ -1,8 +1,8 @@
 // The web page in headless Chromium: serves the built site on 127.0.0.1,
 // plays a fixed gesture list with a fixed seed (a touch tap, a mouse drag, a
 // hovering pen, a fade-out, a lost and restored WebGL context, a photograph
-// through the picker, a narrower window), reads the pixels back and checks
-// what a user would see.
+// through the picker, a narrower window, a photograph dropped on the page),
+// reads the pixels back and checks what a user would see.
 //
 //   node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH]
 //                      [--shots DIR]
@@ -174,12 +174,14 @@ function standardDeviation(picture, masks) {
   return Math.sqrt(Math.max(0, sum2 / count - (sum / count) ** 2));
 }
 
-// Three horizontal bands, red, green and blue, top to bottom.
+// Three horizontal bands, red, green and blue, top to bottom (or bottom
+// to top).
 const BAND_COLOURS = { red: [200, 40, 40], green: [40, 160, 60], blue: [40, 60, 200] };
-function bands(width, height) {
+function bands(width, height, reversed = false) {
   const rgba = Buffer.alloc(width * height * 4);
   for (let y = 0; y < height; ++y) {
-    const colour = Object.values(BAND_COLOURS)[Math.min(2, Math.floor((y * 3) / height))];
+    const band = Math.min(2, Math.floor((y * 3) / height));
+    const colour = Object.values(BAND_COLOURS)[reversed ? 2 - band : band];
     for (let x = 0; x < width; ++x) rgba.set([...colour, 255], (y * width + x) * 4);
   }
   return { width, height, rgba };
@@ -426,7 +428,7 @@ async function main() {
     const { root } = await page.send('DOM.getDocument');
     const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#photo' });
     await page.send('DOM.setFileInputFiles', { nodeId, files: [photoPath] });
-    await page.waitFor(`document.body.dataset.background === 'photo'`, 20000, 'the photograph to arrive');
+    await page.waitFor(`document.body.dataset.photographs === '1'`, 20000, 'the photograph to arrive');
     await restingFrames('photograph');
     const withPhoto = await shot('8-photograph');
     const bandRows = (picture, rows) => rows.map((row) => [0.1, 0.9].map((fx) => {
@@ -453,7 +455,23 @@ async function main() {
       resizedBands.join(' ') === 'red/red red/red green/green green/green blue/blue blue/blue',
       `canvas ${resizedSize.join('x')}; bands at rows 60, 230, 250, 470, 490, 680: ${resizedBands.join(' ')}`);
 
-    // 7. Save PNG: the file holds the picture on the canvas, not an empty
+    // 7. Another photograph dropped onto the page, bands the other way up.
+    const droppedPath = join(workDir, 'bands-reversed.png');
+    writeFileSync(droppedPath, encodePng(bands(400, 300, true)));
+    const middle = { x: 300, y: VIEW.height / 2 };
+    const dragData = { items: [], files: [droppedPath], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await page.send('Input.dispatchDragEvent', { type, ...middle, data: dragData });
+    }
+    await page.waitFor(`document.body.dataset.photographs === '2'`, 20000, 'the dropped photograph to arrive');
+    await restingFrames('dropped photograph');
+    const dropped = await shot('10-dropped');
+    const droppedBands = bandRows(dropped, [60, 230, 250, 470, 490, 680]);
+    check('Web.PhotographDroppedOnThePage',
+      droppedBands.join(' ') === 'blue/blue blue/blue green/green green/green red/red red/red',
+      `bands at rows 60, 230, 250, 470, 490, 680: ${droppedBands.join(' ')}`);
+
+    // 8. Save PNG: the file holds the picture on the canvas, not an empty
     // drawing buffer.
     const downloads = join(workDir, 'downloads');
     mkdirSync(downloads);
@@ -468,8 +486,8 @@ async function main() {
       check('Web.SavePngHoldsThePicture', false, 'no download within 20 s');
     } else {
       const file = decodePng(readFileSync(join(downloads, download.guid)));
-      const same = file.width === resized.width && file.height === resized.height;
-      const { mean } = same ? compare(file, resized, await controlMasks()) : { mean: Infinity };
+      const same = file.width === dropped.width && file.height === dropped.height;
+      const { mean } = same ? compare(file, dropped, await controlMasks()) : { mean: Infinity };
       check('Web.SavePngHoldsThePicture', same && mean < 2,
         `${file.width}x${file.height} saved, mean difference to the screen ${mean.toFixed(2)}`);
     }
