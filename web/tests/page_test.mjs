@@ -46,6 +46,7 @@ const QUIET_MS = 1500;
 const TAP = [0.3, 0.5];
 const DRAG_FROM = [0.55, 0.3], DRAG_TO = [0.85, 0.6];
 const HOVER_FROM = [0.2, 0.8], HOVER_TO = [0.45, 0.8];
+const ALT_TAP = [0.75, 0.75];
 const TAP_AFTER_RESTORE = [0.7, 0.25];
 // Regions far from every gesture, in fractions: [x0, y0, x1, y1].
 const FAR_AWAY = [[0.02, 0.05, 0.1, 0.18], [0.9, 0.05, 0.98, 0.18]];
@@ -319,8 +320,8 @@ async function main() {
     }
 
     // 2. The gestures, each at the pace of a hand: first a pen hovering
-    // over the clean paper, then a tap with a finger and a drag with the
-    // mouse.
+    // and a right-button tap on the clean paper, then a tap with a finger
+    // and a drag with the mouse.
     const at = ([fx, fy]) => ({ x: fx * VIEW.width, y: fy * VIEW.height });
     const mouse = (type, point, extra = {}) => page.send('Input.dispatchMouseEvent', { type, ...point, ...extra });
     for (let i = 0; i <= 12; ++i) {
@@ -331,8 +332,16 @@ async function main() {
     }
     // The pen is lifted out of range.
     await mouse('mouseMoved', { x: VIEW.width + 40, y: VIEW.height + 40 }, { pointerType: 'pen', button: 'none', buttons: 0 });
+    // The right mouse button paints too, through the alternate touches.
+    await mouse('mouseMoved', at(ALT_TAP));
+    await mouse('mousePressed', at(ALT_TAP), { button: 'right', buttons: 2, clickCount: 1 });
+    await sleep(60);
+    await mouse('mouseReleased', at(ALT_TAP), { button: 'right', buttons: 0, clickCount: 1 });
+    await mouse('mouseMoved', { x: VIEW.width - 1, y: VIEW.height - 1 });
     await restingFrames('hover');
     const hovered = await shot('2-hovered');
+    const nearAltTap = changedInDisc(background, hovered, ALT_TAP, 0.03, masks);
+    check('Web.RightButtonPaints', nearAltTap > 0.5, `${(nearAltTap * 100).toFixed(0)} % of the pixels near the tap changed`);
     const underPen = pathCoverage(background, hovered, HOVER_FROM, HOVER_TO, 0.02, masks);
     check('Web.PaintUnderTheHoveringPen', underPen > 0.7,
       `paint within 2 % of the pen's path along ${(underPen * 100).toFixed(0)} % of it`);
