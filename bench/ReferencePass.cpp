@@ -41,9 +41,9 @@ int scaled(int side, float scale) {
 ReferencePass::Inputs ReferencePass::makeInputs(int width, int height, float advectScale,
                                               float radialScale) {
     Inputs inputs;
-    inputs.background = makeBackground(width, height);
-    inputs.density = makeBackground(scaled(width, advectScale), scaled(height, advectScale));
-    inputs.alpha = makeBackground(scaled(width, radialScale), scaled(height, radialScale));
+    inputs.background = hostkit::makeBackground(width, height);
+    inputs.density = hostkit::makeBackground(scaled(width, advectScale), scaled(height, advectScale));
+    inputs.alpha = hostkit::makeBackground(scaled(width, radialScale), scaled(height, radialScale));
     return inputs;
 }
 
@@ -68,7 +68,7 @@ bool ReferencePass::create(int width, int height, const Inputs& inputs) {
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    const Picture* pictures[3] = {&inputs.background, &inputs.density, &inputs.alpha};
+    const hostkit::Picture* pictures[3] = {&inputs.background, &inputs.density, &inputs.alpha};
     for (int k = 0; k < 3; ++k) {
         mTextures[k].name = Lumora::render::createLinearTexture(
             pictures[k]->width, pictures[k]->height, GL_RGBA, pictures[k]->rgba.data());

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "support/BenchPictures.h"
+#include "hostkit/GeneratedPictures.h"
 
 namespace bench {
 
@@ -19,7 +19,7 @@ public:
 
     // The three pictures for a surface of width x height.
     struct Inputs {
-        Picture background, density, alpha;
+        hostkit::Picture background, density, alpha;
     };
     static Inputs makeInputs(int width, int height, float advectScale, float radialScale);
 

@@ -15,11 +15,13 @@
 #include "component/RenderTarget.h"
 #include "fields/FlowField.h"
 #include "support/BenchGL.h"
-#include "support/BenchPictures.h"
+#include "hostkit/GeneratedPictures.h"
 #include "support/Report.h"
 
 namespace bench {
 namespace {
+
+using hostkit::Picture;
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,7 +33,7 @@ constexpr int kSurfaceHeight = 1920;
 const Picture& noise(int size) {
     static std::map<int, std::unique_ptr<Picture>> pictures;
     std::unique_ptr<Picture>& p = pictures[size];
-    if (!p) p.reset(new Picture(makeNoise(size)));
+    if (!p) p.reset(new Picture(hostkit::makeNoise(size)));
     return *p;
 }
 

@@ -13,8 +13,8 @@
 #include "Benchmarks.h"
 #include "ReferencePass.h"
 #include "component/WaterColorComponent.h"
+#include "hostkit/ComponentSession.h"
 #include "support/BenchGL.h"
-#include "support/ComponentScene.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
@@ -46,7 +46,7 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         return;
     }
     platform::LogCapture log;
-    auto scene = std::make_unique<ComponentScene>(width, height);
+    auto scene = std::make_unique<hostkit::ComponentSession>(width, height);
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
     const size_t target = static_cast<size_t>(drops);
@@ -126,7 +126,7 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         return;
     }
     platform::LogCapture log;
-    auto scene = std::make_unique<ComponentScene>(width, height);
+    auto scene = std::make_unique<hostkit::ComponentSession>(width, height);
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
     const size_t target = static_cast<size_t>(drops);

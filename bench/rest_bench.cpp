@@ -5,16 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Benchmarks.h"
 #include "component/WaterColorComponent.h"
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
+#include "hostkit/SceneDriver.h"
 #include "platform/TouchAction.h"
 #include "support/BenchGL.h"
 #include "support/LogCheck.h"
-#include "support/PluginScene.h"
 #include "support/SteadyGesture.h"
 
 namespace bench {
@@ -24,14 +27,8 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFrameLimit = 2000;
 
-enum class Kind { Down, Up, Move, HoverEnter, HoverMove, FadeOut };
-
-struct Event {
-    int frame;
-    Kind kind;
-    float x;
-    float y;
-};
+using Kind = hostkit::GestureKind;
+using Event = hostkit::GestureEvent;
 
 std::vector<Event> eventsFor(const std::string& name) {
     std::vector<Event> events;
@@ -56,18 +53,6 @@ int pixel(int extent, float fraction) {
     return static_cast<int>(static_cast<float>(extent) * fraction);
 }
 
-void deliverToScene(hostview::HostScene& scene, const Event& e) {
-    using namespace hostview;
-    switch (e.kind) {
-    case Kind::Down: scene.callTouch(kOnTouchDown, e.x, e.y); break;
-    case Kind::Up: scene.callTouch(kOnTouchUp, e.x, e.y); break;
-    case Kind::Move: scene.callTouch(kOnTouchMove, e.x, e.y); break;
-    case Kind::HoverEnter: scene.callTouch(kOnHoverEnter, e.x, e.y); break;
-    case Kind::HoverMove: scene.callTouch(kOnHoverMove, e.x, e.y); break;
-    case Kind::FadeOut: scene.call(kOnFadeOut); break;
-    }
-}
-
 void deliverToTwin(WaterColorComponent& twin, const Event& e) {
     int x = pixel(kWidth, e.x);
     int y = pixel(kHeight, e.y);
@@ -79,6 +64,7 @@ void deliverToTwin(WaterColorComponent& twin, const Event& e) {
     case Kind::HoverEnter: action = platform::kHoverEnter; break;
     case Kind::HoverMove: action = platform::kHoverMove; break;
     case Kind::FadeOut: twin.startFadeOut(); return;
+    default: return;  // the gestures above use no others
     }
     twin.onTouchEvent(0, 1, action, &x, &y);
 }
@@ -91,19 +77,20 @@ void rest(benchmark::State& state, const char* name) {
     }
     const std::vector<Event> events = eventsFor(name);
     int lastEventFrame = 0;
-    for (const Event& e : events) lastEventFrame = e.frame > lastEventFrame ? e.frame : lastEventFrame;
+    for (const Event& e : events) lastEventFrame = std::max(lastEventFrame, static_cast<int>(e.frame));
 
+    const hostkit::GeneratedPictures pictures;
     platform::LogCapture log;
     // The host draws while events come and then as long as the scene asks.
     int lastDropFrame = -1, stopFrame = -1;
     for (auto _ : state) {
-        PluginScene host(gl.context(), HostPictures::forSurface(kWidth, kHeight));
+        hostkit::SceneDriver host;
         std::string error;
-        if (!host.start(kWidth, kHeight, error)) {
+        if (!host.start(hostkit::Plugin::instance(), pictures, kWidth, kHeight, nullptr, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        hostview::HostScene& scene = host.scene();
+        hostkit::HostScene& scene = host.scene();
         // Background only, then the set-up: the canvas is ready and at rest.
         scene.drawFrame();
         scene.drawFrame();
@@ -116,7 +103,7 @@ void rest(benchmark::State& state, const char* name) {
         size_t next = 0;
         for (int frame = 0; frame < kFrameLimit; ++frame) {
             for (; next < events.size() && events[next].frame == frame; ++next) {
-                deliverToScene(scene, events[next]);
+                host.deliver(events[next]);
                 deliverToTwin(twin, events[next]);
             }
             if (stopFrame < 0 && !scene.drawFrame() && frame >= lastEventFrame) stopFrame = frame;

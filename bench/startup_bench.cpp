@@ -13,9 +13,11 @@
 
 #include "Benchmarks.h"
 #include "ReferencePass.h"
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
+#include "hostkit/SceneDriver.h"
 #include "support/BenchGL.h"
 #include "support/LogCheck.h"
-#include "support/PluginScene.h"
 #include "support/Report.h"
 
 namespace bench {
@@ -32,11 +34,12 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 void startup(benchmark::State& state) {
     const int width = kStartupSurface.width;
     const int height = kStartupSurface.height;
-    if (!hostview::Plugin::instance().ok()) {
-        state.SkipWithError(hostview::Plugin::instance().error().c_str());
+    const hostkit::Plugin& plugin = hostkit::Plugin::instance();
+    if (!plugin.ok()) {
+        state.SkipWithError(plugin.error().c_str());
         return;
     }
-    const HostPictures& pictures = HostPictures::forSurface(width, height);
+    const hostkit::GeneratedPictures pictures;
     const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
 
     platform::LogCapture log;
@@ -49,10 +52,14 @@ void startup(benchmark::State& state) {
                 state.SkipWithError(gl.error().c_str());
                 return;
             }
-            PluginScene host(gl.context(), pictures);
+            hostkit::SceneDriver host;
             std::string error;
+            if (!host.placePictures(pictures, width, height, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
             const Clock::time_point t0 = Clock::now();
-            if (!host.start(width, height, error)) {
+            if (!host.start(plugin, width, height, nullptr, error)) {
                 state.SkipWithError(error.c_str());
                 return;
             }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include <GLES2/gl2.h>
+
+#include "host/Options.h"
+#include "host/Pictures.h"
 #include "host/SurfaceSize.h"
 #include "host/Text.h"
 
@@ -12,6 +16,21 @@ namespace host {
 void reportProblem(const std::string& message) {
     // Names and lines from files are shown as text, never as terminal commands.
     std::fprintf(stderr, "watercolor-host: %s\n", printable(message).c_str());
+}
+
+bool startScene(const CommonOptions& options, const Pictures& pictures, int width, int height,
+                hostkit::Plugin& plugin, hostkit::SceneDriver& driver, std::string& error) {
+    const std::string path = options.plugin.empty() ? hostkit::Plugin::defaultPath() : options.plugin;
+    if (!plugin.load(path, error)) return false;
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (pictures.largestFixedSide(0, 0) > maxTexture) {
+        error = "a picture is larger than this GL's texture limit of " + std::to_string(maxTexture) +
+                " pixels a side";
+        return false;
+    }
+    return driver.start(plugin, pictures, width, height, options.hasSeed ? &options.seed : nullptr,
+                        error);
 }
 
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,

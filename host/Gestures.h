@@ -4,38 +4,13 @@
 #include <vector>
 
 #include "host/Pictures.h"
+#include "hostkit/SceneEvent.h"
 
 namespace host {
 
-enum class GestureKind {
-    Down,
-    Move,
-    Up,
-    AltDown,
-    AltMove,
-    AltUp,
-    HoverEnter,
-    HoverMove,
-    HoverExit,
-    FadeOut,
-    Reset,
-    RefreshBackground,
-    Reinit,
-    ContextLost,
-};
-
-// One host event, delivered before the frame of its number is drawn
-// (frames count from 0).
-struct GestureEvent {
-    long frame = 0;
-    GestureKind kind = GestureKind::Down;
-    // Fractions of the surface from its top-left corner, y downwards.
-    float x = 0.0f;
-    float y = 0.0f;
-    // The new surface size of Reinit.
-    int width = 0;
-    int height = 0;
-};
+// The events are the kit's: the driver delivers what the files say.
+using hostkit::GestureEvent;
+using hostkit::GestureKind;
 
 struct GestureScript {
     std::vector<GestureEvent> events;  // frames never decrease

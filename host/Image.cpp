@@ -475,14 +475,4 @@ Image fitInside(const Image& source, int width, int height) {
     return result;
 }
 
-void flipRows(Image& image) {
-    const size_t stride = static_cast<size_t>(image.width) * 4;
-    std::vector<uint8_t> row(stride);
-    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(row.data(), image.at(0, top), stride);
-        std::memcpy(image.at(0, top), image.at(0, bottom), stride);
-        std::memcpy(image.at(0, bottom), row.data(), stride);
-    }
-}
-
 }  // namespace host

@@ -4,20 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/Picture.h"
+
 namespace host {
 
-// RGBA8 pixels, top row first, as picture files hold them.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
-    bool empty() const { return width <= 0 || height <= 0; }
-    uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
+// The kit's picture: RGBA8, top row first, as picture files hold them.
+using Image = hostkit::Picture;
+using hostkit::flipRows;
 
 // Pictures larger than this per side, or in all, are refused before any
 // pixel is decoded.
@@ -48,9 +41,6 @@ Image coverCrop(const Image& source, int width, int height);
 // Scaled to fit inside width x height, keeping the proportions, centred on
 // a plain dark frame.
 Image fitInside(const Image& source, int width, int height);
-
-// Rows reversed: GL reads and takes pixels bottom row first.
-void flipRows(Image& image);
 
 // Writes bytes to path through a temporary file and a rename.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -13,8 +13,6 @@
 #include "host/Image.h"
 #include "host/Options.h"
 #include "host/Pictures.h"
-#include "host/Plugin.h"
-#include "host/SceneDriver.h"
 #include "host/SurfaceSize.h"
 
 namespace host {
@@ -102,7 +100,7 @@ PictureFiles absolutePaths(PictureFiles files) {
 
 class Session {
 public:
-    Session(SceneDriver& driver, Window& window, const PaintOptions& options)
+    Session(hostkit::SceneDriver& driver, Window& window, const PaintOptions& options)
         : mDriver(driver), mWindow(window), mOptions(options) {}
 
     void begin(int width, int height) {
@@ -265,7 +263,7 @@ private:
         mRecording += formatGesture(event) + "\n";
     }
 
-    SceneDriver& mDriver;
+    hostkit::SceneDriver& mDriver;
     Window& mWindow;
     const PaintOptions& mOptions;
     std::string mRecording;
@@ -315,24 +313,11 @@ int runPaint(const std::vector<std::string>& arguments) {
         reportProblem(error);
         return 1;
     }
-    Plugin plugin;
-    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
-    if (!plugin.load(pluginPath, error)) {
-        reportProblem(error);
-        return 1;
-    }
-    GLint maxTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    if (pictures.largestFixedSide(0, 0) > maxTexture) {
-        reportProblem("a picture is larger than this GL's texture limit of " + std::to_string(maxTexture) +
-                      " pixels a side");
-        return 1;
-    }
     int surfaceWidth = 0, surfaceHeight = 0;
     window.drawableSize(surfaceWidth, surfaceHeight);
-    SceneDriver driver;
-    if (!driver.start(plugin, pictures, surfaceWidth, surfaceHeight,
-                      options.common.hasSeed ? &options.common.seed : nullptr, error)) {
+    hostkit::Plugin plugin;
+    hostkit::SceneDriver driver;
+    if (!startScene(options.common, pictures, surfaceWidth, surfaceHeight, plugin, driver, error)) {
         reportProblem(error);
         return 1;
     }

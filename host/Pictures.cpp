@@ -2,28 +2,15 @@
 
 #include <algorithm>
 
-#include "host/DefaultPictures.h"
 
 namespace host {
 
-const char* const Pictures::kNames[6] = {"bg", "watercolor_noise", "waterbrush_tube",
-                                         "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
-
 namespace {
 
-bool loadOrMake(const std::string& path, Image& out, Image (*make)(), std::string& error) {
-    if (path.empty()) {
-        out = make();
-        return true;
-    }
-    return loadPicture(path, out, error);
+// An empty path keeps the generated picture.
+bool loadUnlessEmpty(const std::string& path, Image& out, std::string& error) {
+    return path.empty() || loadPicture(path, out, error);
 }
-
-Image makeNoise() { return makeDefaultNoise(); }
-Image makeTube() { return makeDefaultTube(); }
-Image makeMask0() { return makeDefaultMask(0); }
-Image makeMask1() { return makeDefaultMask(1); }
-Image makeMask2() { return makeDefaultMask(2); }
 
 // A background is paper: where the photograph is transparent, the paper
 // shows through, and the picture handed on is opaque.
@@ -58,11 +45,10 @@ const char* backgroundFitName(BackgroundFit fit) {
 bool Pictures::load(const PictureFiles& files, std::string& error) {
     mFiles = files;
     if (!files.background.empty() && !loadPicture(files.background, mPhotograph, error)) return false;
-    if (!loadOrMake(files.noise, mNoise, makeNoise, error)) return false;
-    if (!loadOrMake(files.tube, mTube, makeTube, error)) return false;
-    Image (*const makeMask[3])() = {makeMask0, makeMask1, makeMask2};
+    if (!loadUnlessEmpty(files.noise, mNoise, error)) return false;
+    if (!loadUnlessEmpty(files.tube, mTube, error)) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!loadOrMake(files.masks[i], mMasks[i], makeMask[i], error)) return false;
+        if (!loadUnlessEmpty(files.masks[i], mMasks[i], error)) return false;
     }
     return true;
 }
@@ -70,7 +56,7 @@ bool Pictures::load(const PictureFiles& files, std::string& error) {
 bool Pictures::picture(const std::string& name, int width, int height, Image& out) const {
     if (name == "bg") {
         if (mPhotograph.empty()) {
-            out = makeDefaultBackground(width, height);
+            out = background(width, height);
         } else if (mFiles.fit == BackgroundFit::Cover) {
             out = coverCrop(mPhotograph, width, height);
         } else if (mFiles.fit == BackgroundFit::Stretch) {
@@ -81,13 +67,7 @@ bool Pictures::picture(const std::string& name, int width, int height, Image& ou
         flattenOntoPaper(out);
         return true;
     }
-    if (name == "watercolor_noise") out = mNoise;
-    else if (name == "waterbrush_tube") out = mTube;
-    else if (name == "watercolor_mask1") out = mMasks[0];
-    else if (name == "watercolor_mask2") out = mMasks[1];
-    else if (name == "watercolor_mask3") out = mMasks[2];
-    else return false;
-    return true;
+    return GeneratedPictures::picture(name, width, height, out);
 }
 
 int Pictures::largestFixedSide(int width, int height) const {

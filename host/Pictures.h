@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/Image.h"
+#include "hostkit/GeneratedPictures.h"
 
 namespace host {
 
@@ -33,17 +34,16 @@ struct PictureFiles {
     }
 };
 
-// The six pictures the scene asks for, by the names it asks for them.
-class Pictures {
+// The six pictures the scene asks for, by the names it asks for them: the
+// files the user named, the kit's generated pictures for the others.
+class Pictures : public hostkit::GeneratedPictures {
 public:
     bool load(const PictureFiles& files, std::string& error);
 
-    bool hasPhotograph() const { return !mPhotograph.empty(); }
+    bool hasPhotograph() const override { return !mPhotograph.empty(); }
     const Image& photograph() const { return mPhotograph; }
 
-    // The picture under a host-side texture name for a surface of this
-    // size, top row first; false for a name this host does not know.
-    bool picture(const std::string& name, int width, int height, Image& out) const;
+    bool picture(const std::string& name, int width, int height, Image& out) const override;
 
     // The largest side of any picture handed over at its own size, to hold
     // against the GL texture limit.
@@ -51,14 +51,9 @@ public:
     // The file a picture came from, or "built-in".
     std::string origin(const std::string& name) const;
 
-    static const char* const kNames[6];
-
 private:
     PictureFiles mFiles;
     Image mPhotograph;
-    Image mNoise;
-    Image mTube;
-    Image mMasks[3];
 };
 
 }  // namespace host

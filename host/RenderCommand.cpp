@@ -14,12 +14,10 @@
 #include "host/AnimationWriter.h"
 #include "host/Commands.h"
 #include "host/Gestures.h"
-#include "host/HeadlessContext.h"
 #include "host/Options.h"
 #include "host/Pictures.h"
-#include "host/Plugin.h"
-#include "host/SceneDriver.h"
 #include "host/SurfaceSize.h"
+#include "hostkit/HeadlessEGL.h"
 
 namespace host {
 namespace {
@@ -211,23 +209,15 @@ int runRender(const std::vector<std::string>& arguments) {
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
                       pictures.photograph().width, pictures.photograph().height, width, height);
 
-    HeadlessContext gl;
-    if (!gl.create(width, height, error)) {
-        reportProblem(error);
+    hostkit::HeadlessContext gl;
+    if (!gl.create(width, height)) {
+        reportProblem(gl.error());
         return 1;
     }
-    // Loaded on the thread where the context is current, as the engine does.
-    Plugin plugin;
-    const std::string pluginPath = options.common.plugin.empty() ? Plugin::defaultPath() : options.common.plugin;
-    if (!plugin.load(pluginPath, error)) {
+    hostkit::Plugin plugin;
+    hostkit::SceneDriver driver;
+    if (!startScene(options.common, pictures, width, height, plugin, driver, error)) {
         reportProblem(error);
-        return 1;
-    }
-    GLint maxTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    if (pictures.largestFixedSide(0, 0) > maxTexture) {
-        reportProblem("a picture is larger than this GL's texture limit of " +
-                      std::to_string(maxTexture) + " pixels a side");
         return 1;
     }
 
@@ -239,12 +229,6 @@ int runRender(const std::vector<std::string>& arguments) {
         return 1;
     }
 
-    SceneDriver driver;
-    if (!driver.start(plugin, pictures, width, height, options.common.hasSeed ? &options.common.seed : nullptr,
-                      error)) {
-        reportProblem(error);
-        return 1;
-    }
     if (!makeDirectories(options.out, error)) {
         reportProblem(error);
         return 1;
@@ -282,12 +266,14 @@ int runRender(const std::vector<std::string>& arguments) {
         while (next < script.events.size() && script.events[next].frame == frame) {
             const GestureEvent& event = script.events[next++];
             if (event.kind == GestureKind::Reinit) {
-                if (!gl.resize(event.width, event.height, error)) {
+                if (!gl.resize(event.width, event.height)) {
+                    error = gl.error();
                     failed = true;
                     break;
                 }
             } else if (event.kind == GestureKind::ContextLost) {
-                if (!gl.replaceContext(error)) {
+                if (!gl.replaceContext()) {
+                    error = gl.error();
                     failed = true;
                     break;
                 }

@@ -14,14 +14,15 @@
 
 #include "engine/Drawable.h"
 #include "engine/LMTextureManager.h"
+#include "hostkit/HostScene.h"
+#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 #include "support/HeadlessGL.h"
-#include "support/HostSceneView.h"
 
 namespace {
 
-using hostview::HostScene;
-using hostview::Plugin;
+using hostkit::HostScene;
+using hostkit::Plugin;
 using testsupport::countGLObjects;
 using testsupport::GLObjectCount;
 
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     HostScene scene = start();
-    scene.call(hostview::kOnInit);
+    scene.call(hostkit::kOnInit);
 
     EXPECT_TRUE(scene.drawFrame());  // background only
     EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers);
@@ -114,28 +115,28 @@ TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     EXPECT_FALSE(scene.drawFrame());
 
     // A tap leaves two drops of the base size; they go on the 71st update.
-    scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
-    scene.callTouch(hostview::kOnTouchUp, 0.5f, 0.5f);
+    scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
+    scene.callTouch(hostkit::kOnTouchUp, 0.5f, 0.5f);
     EXPECT_EQ(framesUntilRest(scene, 500), 71);
     EXPECT_FALSE(scene.drawFrame());
 
     // A drag leaves a trail; the host is asked for frames until it is gone.
-    scene.callTouch(hostview::kOnTouchDown, 0.1f, 0.1f);
+    scene.callTouch(hostkit::kOnTouchDown, 0.1f, 0.1f);
     for (int i = 1; i <= 8; ++i) {
-        scene.callTouch(hostview::kOnTouchMove, 0.1f + 0.1f * i, 0.1f + 0.1f * i);
+        scene.callTouch(hostkit::kOnTouchMove, 0.1f + 0.1f * i, 0.1f + 0.1f * i);
         EXPECT_TRUE(scene.drawFrame());
     }
-    scene.callTouch(hostview::kOnTouchUp, 0.9f, 0.9f);
+    scene.callTouch(hostkit::kOnTouchUp, 0.9f, 0.9f);
     const int rest = framesUntilRest(scene, 1000);
     EXPECT_GT(rest, 1);
 
     // Fade-out, then a reset: the scene comes to rest and paints again.
-    scene.callTouch(hostview::kOnTouchDown, 0.3f, 0.6f);
-    scene.call(hostview::kOnFadeOut);
+    scene.callTouch(hostkit::kOnTouchDown, 0.3f, 0.6f);
+    scene.call(hostkit::kOnFadeOut);
     EXPECT_GT(framesUntilRest(scene, 1000), 1);
-    scene.call(hostview::kOnReset);
+    scene.call(hostkit::kOnReset);
     EXPECT_FALSE(scene.drawFrame());
-    scene.callTouch(hostview::kOnAltTouchDown, 0.3f, 0.6f);
+    scene.callTouch(hostkit::kOnAltTouchDown, 0.3f, 0.6f);
     EXPECT_TRUE(scene.drawFrame());
 
     scene.destroy();
@@ -225,23 +226,23 @@ TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
 
 TEST_F(HostEndToEndTest, GLObjectsBalanceOverAWholeLifeWithEveryEvent) {
     HostScene scene = start();
-    scene.call(hostview::kOnInit);
+    scene.call(hostkit::kOnInit);
     scene.drawFrame();
     scene.drawFrame();
-    scene.callTouch(hostview::kOnTouchDown, 0.4f, 0.4f);
-    scene.callTouch(hostview::kOnTouchMove, 0.8f, 0.7f);
+    scene.callTouch(hostkit::kOnTouchDown, 0.4f, 0.4f);
+    scene.callTouch(hostkit::kOnTouchMove, 0.8f, 0.7f);
     scene.drawFrame();
-    scene.callTouch(hostview::kOnHoverEnter, 0.2f, 0.2f);
-    scene.callTouch(hostview::kOnHoverMove, 0.6f, 0.3f);
+    scene.callTouch(hostkit::kOnHoverEnter, 0.2f, 0.2f);
+    scene.callTouch(hostkit::kOnHoverMove, 0.6f, 0.3f);
     scene.drawFrame();
-    scene.call(hostview::kRefreshBackground);
+    scene.call(hostkit::kRefreshBackground);
     scene.drawFrame();
-    scene.call(hostview::kOnReinit);  // replaces the component
+    scene.call(hostkit::kOnReinit);  // replaces the component
     scene.drawFrame();
     scene.drawFrame();
-    scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     scene.drawFrame();
-    scene.call(hostview::kOnFadeOut);
+    scene.call(hostkit::kOnFadeOut);
     for (int i = 0; i < 5; ++i) scene.drawFrame();
 
     scene.destroy();
@@ -262,7 +263,7 @@ TEST_F(HostEndToEndTest, MissingPicturesAreReportedByTheirHostNames) {
         scene.fields().defaultTexture = new MemoryTexture(4, 4, solid(4, 4, 90, 90, 90));
 
         testing::internal::CaptureStderr();
-        scene.call(hostview::kOnInit);
+        scene.call(hostkit::kOnInit);
         const std::string log = testing::internal::GetCapturedStderr();
 
         std::string expected;
@@ -271,7 +272,7 @@ TEST_F(HostEndToEndTest, MissingPicturesAreReportedByTheirHostNames) {
         // Drawing goes on with the fallback in its place.
         EXPECT_TRUE(scene.drawFrame());
         EXPECT_FALSE(scene.drawFrame());
-        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
         EXPECT_TRUE(scene.drawFrame());
 
         scene.destroy();
@@ -284,10 +285,10 @@ TEST_F(HostEndToEndTest, ProjectionsFollowTheSurfaceTheHostStored) {
     std::memcpy(savedProjection, zo::Drawable::mProjectionMatrix, sizeof savedProjection);
     std::memcpy(savedView, zo::Drawable::mViewMatrix, sizeof savedView);
     HostScene scene = start();
-    scene.call(hostview::kOnInit);
+    scene.call(hostkit::kOnInit);
     scene.drawFrame();
 
-    scene.call(hostview::kSetOrthoProjection);
+    scene.call(hostkit::kSetOrthoProjection);
     const float* p = zo::Drawable::mProjectionMatrix;
     EXPECT_EQ(bits(p[0]), bits(2.0f / kWidth));
     EXPECT_EQ(bits(p[5]), bits(2.0f / kHeight));
@@ -296,11 +297,11 @@ TEST_F(HostEndToEndTest, ProjectionsFollowTheSurfaceTheHostStored) {
 
     // Zero size: the matrices stay as they were.
     scene.fields().width = 0;
-    scene.call(hostview::kSetOrthoProjection);
+    scene.call(hostkit::kSetOrthoProjection);
     EXPECT_EQ(bits(p[0]), bits(2.0f / kWidth));
     scene.fields().width = kWidth;
 
-    scene.call(hostview::kSetPerspectiveProjection);
+    scene.call(hostkit::kSetPerspectiveProjection);
     EXPECT_EQ(bits(p[0]), 0x404bf4ffu);  // 1 / (0.5625 x 0.55785173), aspect 180 / 320
     EXPECT_EQ(bits(p[5]), 0x3fe5739fu);
     EXPECT_EQ(p[11], -1.0f);

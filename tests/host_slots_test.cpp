@@ -19,17 +19,18 @@
 #include "engine/Drawable.h"
 #include "engine/LMTextureManager.h"
 #include "engine/Timer.h"
+#include "hostkit/HostScene.h"
+#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 #include "kivcommon/TextureRegistry.h"
 #include "platform/LogCapture.h"
 #include "support/HeadlessGL.h"
-#include "support/HostSceneView.h"
 
 namespace {
 
-using hostview::HostScene;
-using hostview::Plugin;
-using hostview::Slot;
+using hostkit::HostScene;
+using hostkit::Plugin;
+using hostkit::Slot;
 
 const char* const kPictures[] = {"bg", "watercolor_noise", "waterbrush_tube",
                                  "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
@@ -100,7 +101,7 @@ protected:
     MemoryTexture& picture(const char* name) { return *static_cast<MemoryTexture*>(table().at(name)); }
     // Initialised and past the GL set-up.
     void ready() {
-        scene->call(hostview::kOnInit);
+        scene->call(hostkit::kOnInit);
         ASSERT_TRUE(scene->drawFrame());
         ASSERT_FALSE(scene->drawFrame());
     }
@@ -110,7 +111,7 @@ protected:
 };
 
 TEST_F(HostSlotsTest, CreatedSceneShowsTheHostItsBindingAndNeeds) {
-    hostview::SceneFields& f = scene->fields();
+    hostkit::SceneFields& f = scene->fields();
     EXPECT_EQ(f.context, gl->context());
     EXPECT_EQ(f.textures, &table());
     EXPECT_EQ(f.textureNames,
@@ -132,19 +133,19 @@ TEST_F(HostSlotsTest, CreatedSceneShowsTheHostItsBindingAndNeeds) {
 }
 
 TEST_F(HostSlotsTest, InitialisationSlotsRegisterThePictures) {
-    scene->call(hostview::kOnInit);
+    scene->call(hostkit::kOnInit);
     EXPECT_EQ(registeredNames(), kRegistered);
     EXPECT_EQ(scene->fields().backgroundTexture, &picture("bg"));
     EXPECT_EQ(picture("bg").mPrepareCount, 1);
     EXPECT_TRUE(scene->drawFrame());
 
-    scene->call(hostview::kRefreshBackground);
+    scene->call(hostkit::kRefreshBackground);
     EXPECT_EQ(picture("bg").mPrepareCount, 2);
     std::vector<std::string> refreshed = kRegistered;
     refreshed.push_back("bg");
     EXPECT_EQ(registeredNames(), refreshed);
 
-    scene->call(hostview::kOnReinit);
+    scene->call(hostkit::kOnReinit);
     EXPECT_EQ(picture("bg").mPrepareCount, 3);
     EXPECT_EQ(registeredNames(), kRegistered);
     EXPECT_TRUE(scene->drawFrame());  // a new component: background first
@@ -160,64 +161,64 @@ TEST_F(HostSlotsTest, DrawAndTouchSlotsCarryTheirActions) {
         bool paints;
     };
     const Case cases[] = {
-        {hostview::kOnTouchDown, "touch down", true},
-        {hostview::kOnTouchUp, "touch up", true},
-        {hostview::kOnTouchMove, "move without a touch", false},
-        {hostview::kOnHoverEnter, "hover enter", false},
-        {hostview::kOnHoverExit, "hover exit", false},
-        {hostview::kOnHoverMove, "hover move", true},
-        {hostview::kOnAltTouchDown, "alt touch down", true},
-        {hostview::kOnAltTouchUp, "alt touch up", true},
-        {hostview::kOnAltTouchMove, "alt move without a touch", false},
+        {hostkit::kOnTouchDown, "touch down", true},
+        {hostkit::kOnTouchUp, "touch up", true},
+        {hostkit::kOnTouchMove, "move without a touch", false},
+        {hostkit::kOnHoverEnter, "hover enter", false},
+        {hostkit::kOnHoverExit, "hover exit", false},
+        {hostkit::kOnHoverMove, "hover move", true},
+        {hostkit::kOnAltTouchDown, "alt touch down", true},
+        {hostkit::kOnAltTouchUp, "alt touch up", true},
+        {hostkit::kOnAltTouchMove, "alt move without a touch", false},
     };
     for (const Case& c : cases) {
         scene->callTouch(c.slot, 0.5f, 0.5f);
         EXPECT_EQ(scene->drawFrame(), c.paints) << c.name;
-        scene->call(hostview::kOnReset);
+        scene->call(hostkit::kOnReset);
         EXPECT_FALSE(scene->drawFrame()) << "after the reset following " << c.name;
     }
 }
 
 TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
     ready();
-    scene->call(hostview::kOnFadeOut);
-    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene->call(hostkit::kOnFadeOut);
+    scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     // The fade runs its 47 frames; a drop from the touch would have kept the
     // host drawing for 71.
     int frames = 1;
     while (frames < 200 && scene->drawFrame()) ++frames;
     EXPECT_EQ(frames, 47);
-    scene->call(hostview::kOnReset);
+    scene->call(hostkit::kOnReset);
     scene->drawFrame();
-    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     EXPECT_TRUE(scene->drawFrame());
 }
 
 TEST_F(HostSlotsTest, ContextChangedSlotNotifiesTheRegistry) {
     ready();
     ASSERT_NE(Lumora::resolveTexture("Tube", nullptr, nullptr), 0u);
-    scene->call(hostview::kOnContextChanged);
+    scene->call(hostkit::kOnContextChanged);
     EXPECT_TRUE(Lumora::findTextureRegistration("Tube")->uploads.empty());
     // The component brings its objects back and goes on.
-    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     EXPECT_TRUE(scene->drawFrame());
 }
 
 TEST_F(HostSlotsTest, HostOnlySlotsLeaveTheSceneAlone) {
     ready();
-    scene->callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+    scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     const std::vector<unsigned char> before(static_cast<unsigned char*>(scene->object()),
                                             static_cast<unsigned char*>(scene->object()) +
-                                                sizeof(hostview::SceneFields));
+                                                sizeof(hostkit::SceneFields));
     const std::vector<std::string> registered = registeredNames();
     platform::LogCapture log;
-    for (Slot slot : {hostview::kHostOp1, hostview::kHostOp16, hostview::kHostOp17,
-                      hostview::kHostOp18, hostview::kHostOp19}) {
+    for (Slot slot : {hostkit::kHostOp1, hostkit::kHostOp16, hostkit::kHostOp17,
+                      hostkit::kHostOp18, hostkit::kHostOp19}) {
         scene->call(slot);
     }
     const std::vector<unsigned char> after(static_cast<unsigned char*>(scene->object()),
                                            static_cast<unsigned char*>(scene->object()) +
-                                               sizeof(hostview::SceneFields));
+                                               sizeof(hostkit::SceneFields));
     EXPECT_EQ(after, before);
     EXPECT_EQ(registeredNames(), registered);
     EXPECT_TRUE(log.lines().empty());
@@ -232,7 +233,7 @@ TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
 
     scene->fields().width = 800;
     scene->fields().height = 600;
-    scene->call(hostview::kSetOrthoProjection);
+    scene->call(hostkit::kSetOrthoProjection);
     const float* p = zo::Drawable::mProjectionMatrix;
     EXPECT_EQ(bits(p[0]), bits(0.0025f));
     EXPECT_EQ(bits(p[5]), 0x3b5a740eu);  // 0.0033333
@@ -245,7 +246,7 @@ TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
 
     for (float& v : zo::Drawable::mViewMatrix) v = 42.0f;
     scene->fields().aspect = 1.0f;
-    scene->call(hostview::kSetPerspectiveProjection);
+    scene->call(hostkit::kSetPerspectiveProjection);
     EXPECT_EQ(bits(p[0]), 0x3fe5739fu);
     EXPECT_EQ(bits(p[5]), 0x3fe5739fu);
     EXPECT_EQ(bits(p[10]), 0xbf80068eu);
@@ -259,7 +260,7 @@ TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
 }
 
 TEST_F(HostSlotsTest, AnimationManagerAnswersAtItsPositions) {
-    hostview::HostAnimationManager manager(scene->fields().animationManager);
+    hostkit::HostAnimationManager manager(scene->fields().animationManager);
     HostAnimation a, b, c;
     b.active = true;
     manager.fields().animations = {&a, &b, &c};
@@ -288,7 +289,7 @@ TEST_F(HostSlotsTest, DeletingDestructorSlotReleasesWhatTheSceneHeld) {
     ready();
     int deletions = 0;
     scene->fields().defaultTexture = new TrackedTexture(&deletions);
-    hostview::HostAnimationManager manager(scene->fields().animationManager);
+    hostkit::HostAnimationManager manager(scene->fields().animationManager);
     HostAnimation animation;
     manager.fields().animations = {&animation};
     int handle = 0;
@@ -310,7 +311,7 @@ TEST_F(HostSlotsTest, CompleteDestructorSlotDestroysWithoutFreeing) {
     scene->fields().shaders.push_back(&deletions);
     testing::internal::CaptureStderr();
     void* object = scene->object();
-    scene->call(hostview::kDestructor);
+    scene->call(hostkit::kDestructor);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(err, "E/kiv.zo: WARNING: Shader leaked!!!!!!!\n");

@@ -19,6 +19,7 @@
 #include "engine/LMDrawMixWaterBrush.h"
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "engine/LMTextureManager.h"
+#include "hostkit/GeneratedPictures.h"
 #include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
@@ -26,7 +27,6 @@
 #include "platform/LogCapture.h"
 #include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
-#include "tests/tools/PaintPictures.h"
 
 namespace {
 
@@ -128,9 +128,11 @@ protected:
         return readPixels(0, 0, kWidth, kHeight);
     }
 
-    paintpictures::Picture picture = paintpictures::background(kWidth, kHeight);
-    paintpictures::Picture tube = paintpictures::tube();
-    paintpictures::Picture mask = paintpictures::mask(0);
+    hostkit::Picture picture = hostkit::makeBackground(kWidth, kHeight);
+    hostkit::Picture tube = hostkit::makeTube();
+    // A blot that fills most of its square, so that a drop is about its
+    // size across.
+    hostkit::Picture mask = hostkit::makeMask(0, 256, 0.78f);
     GLObjectCount start;
 };
 

@@ -19,13 +19,13 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
+#include "hostkit/HostScene.h"
 #include "kivcommon/MemoryTexture.h"
 #include "kivcommon/TextureRegistry.h"
 #include "platform/LogCapture.h"
 #include "scene/AnimationManager.h"
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
-#include "support/HostSceneView.h"
 #include "support/RecordingComponent.h"
 
 namespace {
@@ -36,9 +36,9 @@ namespace {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
 #define EXPECT_SAME_FIELD(classField, hostField)                                          \
-    static_assert(offsetof(SceneBase, classField) == offsetof(hostview::SceneFields, hostField), \
+    static_assert(offsetof(SceneBase, classField) == offsetof(hostkit::SceneFields, hostField), \
                   #classField " is not where the host looks for it");                     \
-    static_assert(sizeof(SceneBase::classField) == sizeof(hostview::SceneFields::hostField), \
+    static_assert(sizeof(SceneBase::classField) == sizeof(hostkit::SceneFields::hostField), \
                   #classField " does not have the host's size")
 EXPECT_SAME_FIELD(mTextures, textures);
 EXPECT_SAME_FIELD(mNameMap, nameMap);
@@ -60,8 +60,8 @@ EXPECT_SAME_FIELD(mTextureList, textureList);
 EXPECT_SAME_FIELD(mShaders, shaders);
 EXPECT_SAME_FIELD(mRecordList, recordList);
 #undef EXPECT_SAME_FIELD
-static_assert(sizeof(SceneBase) == sizeof(hostview::SceneFields), "");
-static_assert(offsetof(WaterColorScene, mComponent) == sizeof(hostview::SceneFields),
+static_assert(sizeof(SceneBase) == sizeof(hostkit::SceneFields), "");
+static_assert(offsetof(WaterColorScene, mComponent) == sizeof(hostkit::SceneFields),
               "the component pointer follows the base");
 static_assert(sizeof(SceneBase::HostRecord) == 9 * 4, "");
 #if defined(__GNUC__)
@@ -123,15 +123,15 @@ TEST_F(SceneTest, HostWritesAtItsOffsetsReachTheScene) {
     char* bytes = reinterpret_cast<char*>(static_cast<SceneBase*>(&scene));
     const int32_t width = 1080, height = 1920;
     const float aspect = 0.5625f;
-    std::memcpy(bytes + offsetof(hostview::SceneFields, width), &width, sizeof width);
-    std::memcpy(bytes + offsetof(hostview::SceneFields, height), &height, sizeof height);
-    std::memcpy(bytes + offsetof(hostview::SceneFields, aspect), &aspect, sizeof aspect);
+    std::memcpy(bytes + offsetof(hostkit::SceneFields, width), &width, sizeof width);
+    std::memcpy(bytes + offsetof(hostkit::SceneFields, height), &height, sizeof height);
+    std::memcpy(bytes + offsetof(hostkit::SceneFields, aspect), &aspect, sizeof aspect);
     EXPECT_EQ(scene.mWidth, 1080);
     EXPECT_EQ(scene.mHeight, 1920);
     EXPECT_EQ(scene.mAspect, 0.5625f);
 
     void* context = nullptr;
-    std::memcpy(&context, bytes + offsetof(hostview::SceneFields, context), sizeof context);
+    std::memcpy(&context, bytes + offsetof(hostkit::SceneFields, context), sizeof context);
     EXPECT_EQ(context, gl->context());
 }
 #if defined(__GNUC__)

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "support/HeadlessGL.h"
-#include "tests/tools/PaintSession.h"
+#include "hostkit/ComponentSession.h"
 
 namespace {
 
-using paintpictures::PaintSession;
+using hostkit::ComponentSession;
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 640;
@@ -39,7 +39,7 @@ protected:
 
     void makeSession(uint32_t noiseSeed) {
         session.reset();
-        session.reset(new PaintSession(kWidth, kHeight, noiseSeed));
+        session.reset(new ComponentSession(kWidth, kHeight, noiseSeed));
         // The first frame shows the background alone: it is the reference.
         session->frame();
         background = screen();
@@ -83,7 +83,7 @@ protected:
         return sum;
     }
 
-    std::unique_ptr<PaintSession> session;
+    std::unique_ptr<ComponentSession> session;
     std::vector<uint8_t> background;
 };
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/HeadlessEGL.h"
+#include "hostkit/HeadlessEGL.h"
 
 namespace bench {
 
-using BenchGL = platform::HeadlessEGL;
+using BenchGL = hostkit::HeadlessEGL;
 
 // Reads one pixel of the bound framebuffer: the driver has to finish every
 // command before it, so a frame's time covers its rendering.

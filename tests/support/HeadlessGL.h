@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessEGL.h"
+#include "hostkit/HeadlessEGL.h"
 
 namespace testsupport {
 
-using HeadlessGL = platform::HeadlessEGL;
+// A small context unless told otherwise.
+struct HeadlessGL : hostkit::HeadlessEGL {
+    explicit HeadlessGL(int width = 64, int height = 64) : hostkit::HeadlessEGL(width, height) {}
+};
 
 // RGBA bytes of the bound framebuffer, bottom row first.
 std::vector<uint8_t> readPixels(int x, int y, int width, int height);

@@ -15,7 +15,7 @@
 
 #include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"
-#include "tests/tools/PaintSession.h"
+#include "hostkit/ComponentSession.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL: %s\n", gl.error().c_str());
         return 1;
     }
-    paintpictures::PaintSession session(width, height);
+    hostkit::ComponentSession session(width, height);
     std::vector<Frame> sheet;
     int written = 0;
     bool ok = true;

@@ -1,10 +1,10 @@
-#include "host/DefaultPictures.h"
+#include "hostkit/GeneratedPictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace host {
+namespace hostkit {
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -79,8 +79,8 @@ struct Disc {
 
 }  // namespace
 
-Image makeDefaultBackground(int width, int height) {
-    Image image(width, height);
+Picture makeBackground(int width, int height) {
+    Picture image(width, height);
     const Colour sky = {0.10f, 0.28f, 0.62f};
     const Colour dusk = {0.86f, 0.32f, 0.46f};
     const Colour earth = {0.98f, 0.74f, 0.26f};
@@ -128,14 +128,14 @@ Image makeDefaultBackground(int width, int height) {
     return image;
 }
 
-Image makeDefaultNoise(int size) {
-    Image image(size, size);
+Picture makeNoise(int size, uint32_t seed) {
+    Picture image(size, size);
     std::vector<float> values(static_cast<size_t>(size) * size);
     float low = 1e9f, high = -1e9f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float n = fractalNoise((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size),
-                                         3, 4, 1234u, 0.4f);
+                                         3, 4, seed, 0.4f);
             values[static_cast<size_t>(y) * size + x] = n;
             low = std::min(low, n);
             high = std::max(high, n);
@@ -159,8 +159,8 @@ Image makeDefaultNoise(int size) {
     return image;
 }
 
-Image makeDefaultTube(int width, int height) {
-    Image image(width, height);
+Picture makeTube(int width, int height) {
+    Picture image(width, height);
     for (int x = 0; x < width; ++x) {
         const float r = (float(x) + 0.5f) / float(width);
         // Pale inside, darkest just inside the rim, gone at the rim.
@@ -177,8 +177,8 @@ Image makeDefaultTube(int width, int height) {
     return image;
 }
 
-Image makeDefaultMask(int index, int size) {
-    Image image(size, size);
+Picture makeMask(int index, int size, float meanRadius) {
+    Picture image(size, size);
     const uint32_t seed = 900u + uint32_t(index) * 37u;
     const float phase1 = 1.3f * float(index + 1), phase2 = 2.1f * float(index + 2);
     const float phase3 = 0.7f * float(index + 3);
@@ -203,7 +203,7 @@ Image makeDefaultMask(int index, int size) {
                                  0.05f * std::sin(5.0f * angle + phase2) +
                                  0.03f * std::sin(9.0f * angle + phase3);
             const float ragged = 0.10f * (fractalNoise(0.5f + 0.35f * px, 0.5f + 0.35f * py, 8, 3, seed) - 0.5f);
-            const float radius = 0.66f + wobble + ragged;
+            const float radius = meanRadius + wobble + ragged;
             float value = 1.0f - smoothstep(radius - 0.04f, radius + 0.02f, distance);
             for (const Satellite& s : satellites[which]) {
                 const float sx = px - s.distance * std::cos(s.angle);
@@ -222,4 +222,32 @@ Image makeDefaultMask(int index, int size) {
     return image;
 }
 
-}  // namespace host
+}  // namespace hostkit
+
+namespace hostkit {
+
+const char* const PictureSource::kNames[6] = {"bg", "watercolor_noise", "waterbrush_tube",
+                                              "watercolor_mask1", "watercolor_mask2",
+                                              "watercolor_mask3"};
+
+GeneratedPictures::GeneratedPictures(uint32_t noiseSeed)
+    : mNoise(makeNoise(256, noiseSeed)), mTube(makeTube()), mMasks{makeMask(0), makeMask(1), makeMask(2)} {}
+
+const Picture& GeneratedPictures::background(int width, int height) const {
+    Picture& made = mBackgrounds[{width, height}];
+    if (made.empty()) made = makeBackground(width, height);
+    return made;
+}
+
+bool GeneratedPictures::picture(const std::string& name, int width, int height, Picture& out) const {
+    if (name == "bg") out = background(width, height);
+    else if (name == "watercolor_noise") out = mNoise;
+    else if (name == "waterbrush_tube") out = mTube;
+    else if (name == "watercolor_mask1") out = mMasks[0];
+    else if (name == "watercolor_mask2") out = mMasks[1];
+    else if (name == "watercolor_mask3") out = mMasks[2];
+    else return false;
+    return true;
+}
+
+}  // namespace hostkit

@@ -1,12 +1,8 @@
-#include "host/Plugin.h"
+#include "hostkit/Plugin.h"
 
 #include <dlfcn.h>
 
-namespace host {
-
-// The plug-in stays loaded until the process ends, as in the engine: its
-// code then stays nameable for leak reports made at exit.
-Plugin::~Plugin() = default;
+namespace hostkit {
 
 bool Plugin::load(const std::string& path, std::string& error) {
     // RTLD_LOCAL keeps the plug-in's own symbols to itself; the engine
@@ -14,18 +10,19 @@ bool Plugin::load(const std::string& path, std::string& error) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        error = "cannot load plug-in '" + path + "': " + (why ? why : "unknown error");
+        error = mError = "cannot load plug-in '" + path + "': " + (why ? why : "unknown error");
         return false;
     }
     dlerror();
     void* symbol = dlsym(handle, "createScene");
     if (!symbol) {
-        error = "plug-in '" + path + "' has no createScene";
+        error = mError = "plug-in '" + path + "' has no createScene";
         dlclose(handle);
         return false;
     }
     mCreateScene = reinterpret_cast<void* (*)()>(symbol);
     mPath = path;
+    mError.clear();
     return true;
 }
 
@@ -37,4 +34,14 @@ std::string Plugin::defaultPath() {
 #endif
 }
 
-}  // namespace host
+const Plugin& Plugin::instance() {
+    static Plugin plugin;
+    static const bool loaded = [] {
+        std::string error;
+        return plugin.load(defaultPath(), error);
+    }();
+    (void)loaded;
+    return plugin;
+}
+
+}  // namespace hostkit

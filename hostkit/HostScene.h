@@ -1,11 +1,10 @@
 #pragma once
 
-// The scene object as a host sees it: a table of operations called by
-// position and a block of fields at fixed offsets. Declared from the host's
-// side only, so tests written against it exercise the plug-in the way the
-// engine's host does and notice when the plug-in's classes drift.
-
-#include <dlfcn.h>
+// The scene object that a plug-in's createScene returns, as a host sees it:
+// a table of operations called by position and a block of fields at fixed
+// offsets. Like any engine host it is declared without the plug-in's
+// classes, so the host program, the tests and the benchmarks drive the
+// plug-in the way the engine's host does and notice when its classes drift.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +17,11 @@
 #include "engine/ModelObject.h"
 #include "engine/SharedTexture.h"
 
-namespace hostview {
+namespace hostkit {
 
-// Positions in the scene's table of operations.
+// Positions in the scene's table of operations. Under the Itanium C++ ABI
+// an operation takes the object as its first argument, and a virtual
+// destructor fills two slots: the complete destructor, then the deleting one.
 enum Slot : int {
     kOnReset = 0,
     kHostOp1 = 1,
@@ -54,7 +55,10 @@ struct HostRecord {
     int32_t words[9];
 };
 
-// The scene's memory, beginning with the pointer to its table.
+// The scene's memory, beginning with the pointer to its table. The host
+// writes the size fields (and may write defaultTexture) and reads
+// textureNames and animationManager; the other fields are the scene's, and
+// only the tests look at them.
 struct SceneFields {
     const void* const* table;
     TextureTable* textures;
@@ -85,12 +89,14 @@ struct AnimationManagerFields {
     std::vector<zo::Animation*> animations;
 };
 
-// Offsets on the LP64 ABI the plug-in is built for.
+// The offsets of the fields, one block per data model the tree is built
+// for. They are the scene's layout as the engine's host knows it: if one of
+// them fails, the plug-in's classes have drifted, not this view.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(void*) == 8, "offsets below are those of LP64");
+#if defined(__LP64__)
 static_assert(offsetof(SceneFields, textures) == 8, "");
 static_assert(offsetof(SceneFields, nameMap) == 16, "");
 static_assert(offsetof(SceneFields, width) == 64, "");
@@ -111,17 +117,28 @@ static_assert(offsetof(SceneFields, textureList) == 288, "");
 static_assert(offsetof(SceneFields, shaders) == 312, "");
 static_assert(offsetof(SceneFields, recordList) == 336, "");
 static_assert(sizeof(SceneFields) == 360, "");
+#endif  // __LP64__
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 
-// A scene handed out by createScene, driven by position only.
+// A scene handed out by createScene, driven by position only. Copies refer
+// to the same scene; the owner destroys it once with destroy().
 class HostScene {
 public:
+    HostScene() = default;
     explicit HostScene(void* object) : mObject(object) {}
 
+    bool valid() const { return mObject != nullptr; }
     void* object() const { return mObject; }
     SceneFields& fields() const { return *static_cast<SceneFields*>(mObject); }
+
+    // The size fields, as a host writes them before onInit or onReinit.
+    void setSize(int width, int height) const {
+        fields().width = width;
+        fields().height = height;
+        fields().aspect = static_cast<float>(width) / static_cast<float>(height);
+    }
 
     // Operations take the object as their first argument.
     void call(Slot slot) const { entry<void (*)(void*)>(slot)(mObject); }
@@ -134,7 +151,8 @@ public:
         entry<void (*)(void*, const float*)>(slot)(mObject, position);
     }
     bool drawFrame() const { return callBool(kOnDrawFrame); }
-    // Destroys the scene through its deleting destructor.
+    // Destroys the scene through its deleting destructor: it was made with
+    // the plug-in's new, so it is freed by the plug-in's delete.
     void destroy() {
         if (!mObject) return;
         call(kDeletingDestructor);
@@ -150,7 +168,7 @@ private:
         return table[slot];
     }
 
-    void* mObject;
+    void* mObject = nullptr;
 };
 
 // The animation manager of a scene, driven by position as well: anyActive,
@@ -172,41 +190,4 @@ private:
     zo::IAnimationManager* mManager;
 };
 
-// The plug-in loaded as the host loads it. It stays loaded for the rest of
-// the process, as on a device.
-class Plugin {
-public:
-    using CreateScene = void* (*)();
-
-    static Plugin& instance() {
-        static Plugin plugin;
-        return plugin;
-    }
-
-    bool ok() const { return mCreateScene != nullptr; }
-    const std::string& error() const { return mError; }
-    void* handle() const { return mHandle; }
-    HostScene createScene() const { return HostScene(mCreateScene()); }
-
-private:
-    Plugin() {
-        mHandle = dlopen(WATERCOLOR_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!mHandle) {
-            const char* message = dlerror();
-            mError = message ? message : "dlopen failed";
-            return;
-        }
-        void* symbol = dlsym(mHandle, "createScene");
-        if (!symbol) {
-            mError = "no createScene";
-            return;
-        }
-        mCreateScene = reinterpret_cast<CreateScene>(symbol);
-    }
-
-    void* mHandle = nullptr;
-    CreateScene mCreateScene = nullptr;
-    std::string mError;
-};
-
-}  // namespace hostview
+}  // namespace hostkit

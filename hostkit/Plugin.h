@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "hostkit/HostScene.h"
+
+namespace hostkit {
+
+// The water-colour plug-in, loaded as the engine loads it. It stays loaded
+// until the process ends, as in the engine: its code then stays nameable
+// for leak reports made at exit.
+class Plugin {
+public:
+    Plugin() = default;
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // dlopen and dlsym("createScene"); on failure one line in error.
+    bool load(const std::string& path, std::string& error);
+    bool ok() const { return mCreateScene != nullptr; }
+    // Why the last load failed.
+    const std::string& error() const { return mError; }
+    // A new scene; the EGL context it is to draw in must be current.
+    HostScene createScene() const { return HostScene(mCreateScene()); }
+    const std::string& path() const { return mPath; }
+
+    // Where the build put the plug-in.
+    static std::string defaultPath();
+    // The plug-in this build made, loaded on first use; see ok().
+    static const Plugin& instance();
+
+private:
+    void* (*mCreateScene)() = nullptr;
+    std::string mPath;
+    std::string mError;
+};
+
+}  // namespace hostkit

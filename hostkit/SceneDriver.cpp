@@ -1,0 +1,142 @@
+#include "hostkit/SceneDriver.h"
+
+#include <EGL/egl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
+#include "kivcommon/MemoryTexture.h"
+
+namespace hostkit {
+
+bool SceneDriver::placePictures(const PictureSource& pictures, int width, int height,
+                                std::string& error) {
+    stop();
+    mPictures = &pictures;
+    mContextKey = eglGetCurrentContext();
+    TextureTable& table = gTextureMap[mContextKey];
+    for (const char* name : PictureSource::kNames) {
+        Picture picture;
+        if (!pictures.picture(name, width, height, picture)) {
+            error = std::string("no picture '") + name + "' to hand to the scene";
+            stop();
+            return false;
+        }
+        const int w = picture.width, h = picture.height;
+        MemoryTexture* record = new MemoryTexture(w, h, bottomRowFirst(std::move(picture)));
+        mRecords.emplace_back(name, record);
+        table[name] = record;
+        if (mBackground == nullptr) mBackground = record;  // "bg" comes first
+    }
+    return true;
+}
+
+bool SceneDriver::start(const Plugin& plugin, int width, int height, const unsigned* seed,
+                        std::string& error) {
+    mScene.destroy();
+    if (mRecords.empty()) mContextKey = eglGetCurrentContext();
+    mScene = plugin.createScene();
+    if (!mScene.valid()) {
+        error = "plug-in '" + plugin.path() + "' made no scene";
+        return false;
+    }
+    // The scene seeds the generator with the time; a given seed replaces
+    // that, so that the same gestures paint the same picture.
+    if (seed) srand(*seed);
+
+    if (mScene.fields().textures != &gTextureMap[mContextKey]) {
+        error = "plug-in '" + plugin.path() + "' made a scene this host does not understand";
+        mScene = HostScene();  // nothing is known about it, so nothing is called on it
+        return false;
+    }
+    for (const std::string& name : mScene.fields().textureNames) {
+        const bool placed = std::any_of(mRecords.begin(), mRecords.end(),
+                                        [&](const auto& record) { return record.first == name; });
+        if (!placed) {
+            error = "the scene asks for a picture '" + name + "' that this host does not have";
+            stop();
+            return false;
+        }
+    }
+    mScene.setSize(width, height);
+    // The engine's 2D projection for this surface, as a host sets it up.
+    mScene.call(kSetOrthoProjection);
+    mScene.call(kOnInit);
+    return true;
+}
+
+void SceneDriver::deliver(const GestureEvent& event) {
+    const float position[2] = {event.x, event.y};
+    switch (event.kind) {
+        case GestureKind::Down: mScene.callTouch(kOnTouchDown, position); break;
+        case GestureKind::Move: mScene.callTouch(kOnTouchMove, position); break;
+        case GestureKind::Up: mScene.callTouch(kOnTouchUp, position); break;
+        case GestureKind::AltDown: mScene.callTouch(kOnAltTouchDown, position); break;
+        case GestureKind::AltMove: mScene.callTouch(kOnAltTouchMove, position); break;
+        case GestureKind::AltUp: mScene.callTouch(kOnAltTouchUp, position); break;
+        case GestureKind::HoverEnter: mScene.callTouch(kOnHoverEnter, position); break;
+        case GestureKind::HoverMove: mScene.callTouch(kOnHoverMove, position); break;
+        case GestureKind::HoverExit: mScene.callTouch(kOnHoverExit, position); break;
+        case GestureKind::FadeOut: mScene.call(kOnFadeOut); break;
+        case GestureKind::Reset: mScene.call(kOnReset); break;
+        case GestureKind::RefreshBackground: mScene.call(kRefreshBackground); break;
+        case GestureKind::Reinit: reinit(event.width, event.height); break;
+        case GestureKind::ContextLost: break;  // the context's owner replaces it first
+    }
+}
+
+void SceneDriver::refreshBackgroundPixels() {
+    if (!mBackground || !mPictures) return;
+    Picture picture;
+    mPictures->picture("bg", width(), height(), picture);
+    if (picture.width == mBackground->mTextureWidth && picture.height == mBackground->mTextureHeight &&
+        !mPictures->hasPhotograph()) {
+        return;  // the generated background of this size is already there
+    }
+    const int w = picture.width, h = picture.height;
+    // The scene keeps the record it found first, so the same record takes
+    // the new pixels; its next prepare() uploads them.
+    mBackground->setPixels(w, h, bottomRowFirst(std::move(picture)));
+}
+
+void SceneDriver::reinit(int width, int height) {
+    const bool resized = width != this->width() || height != this->height();
+    mScene.setSize(width, height);
+    if (resized) refreshBackgroundPixels();
+    mScene.call(kSetOrthoProjection);
+    mScene.call(kOnReinit);
+}
+
+void SceneDriver::contextReplaced() {
+    for (auto& record : mRecords) record.second->forgetTexture();
+    mScene.call(kOnContextChanged);
+    mScene.call(kOnReinit);
+}
+
+bool SceneDriver::drawFrame() {
+    zo::IAnimationManager* animations = mScene.fields().animationManager;
+    if (animations) animations->update();
+    bool more = mScene.drawFrame();
+    if (animations && animations->anyActive()) more = true;
+    return more;
+}
+
+void SceneDriver::stop() {
+    mScene.destroy();
+    auto table = gTextureMap.find(mContextKey);
+    for (auto& record : mRecords) {
+        if (table != gTextureMap.end()) {
+            auto entry = table->second.find(record.first);
+            if (entry != table->second.end() && entry->second == record.second) table->second.erase(entry);
+        }
+        delete record.second;
+    }
+    mRecords.clear();
+    mBackground = nullptr;
+    if (table != gTextureMap.end() && table->second.empty()) gTextureMap.erase(table);
+    mContextKey = nullptr;
+}
+
+}  // namespace hostkit

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostkit/HostScene.h"
+#include "hostkit/SceneEvent.h"
+
+class MemoryTexture;
+
+namespace hostkit {
+
+class PictureSource;
+class Plugin;
+
+// Runs one scene the way the engine's host does: the pictures into the
+// current context's table of the engine's texture map, the size fields and
+// the projection, onInit, the events, and each frame the engine's
+// animations and the scene's drawing. Every call needs the EGL context the
+// scene draws in to be current.
+class SceneDriver {
+public:
+    SceneDriver() = default;
+    ~SceneDriver() { stop(); }
+    SceneDriver(const SceneDriver&) = delete;
+    SceneDriver& operator=(const SceneDriver&) = delete;
+
+    // The six pictures for a surface of width x height into the current
+    // context's texture table, as the host has them ready before it makes
+    // a scene. False, with nothing placed, for a name pictures lacks.
+    bool placePictures(const PictureSource& pictures, int width, int height, std::string& error);
+    // createScene, then srand(seed) when a seed is given, the check that
+    // the scene asks only for pictures that were placed, the size, the
+    // projection and onInit. Any scene of before is destroyed first.
+    bool start(const Plugin& plugin, int width, int height, const unsigned* seed,
+               std::string& error);
+    // Both.
+    bool start(const Plugin& plugin, const PictureSource& pictures, int width, int height,
+               const unsigned* seed, std::string& error) {
+        return placePictures(pictures, width, height, error) &&
+               start(plugin, width, height, seed, error);
+    }
+
+    // Touches, fade-out, reset, background refresh and a new size. A new
+    // context involves the surface, so its owner replaces the context and
+    // calls contextReplaced.
+    void deliver(const GestureEvent& event);
+    // The surface now has this size: re-initialise the scene at it.
+    void reinit(int width, int height);
+    // The old context is gone and a fresh one is current: the pictures
+    // forget their GL names, the scene hears of it and is initialised anew.
+    void contextReplaced();
+
+    // Advances the engine's animations and draws one frame; true while the
+    // scene or an animation wants further frames.
+    bool drawFrame();
+
+    // Destroys the scene and takes the pictures out of the texture table.
+    void stop();
+    // Destroys the scene; the pictures stay.
+    void stopScene() { mScene.destroy(); }
+
+    bool running() const { return mScene.valid(); }
+    HostScene& scene() { return mScene; }
+    int width() const { return mScene.fields().width; }
+    int height() const { return mScene.fields().height; }
+
+private:
+    void refreshBackgroundPixels();
+
+    HostScene mScene;
+    const PictureSource* mPictures = nullptr;
+    void* mContextKey = nullptr;
+    std::vector<std::pair<std::string, MemoryTexture*>> mRecords;
+    MemoryTexture* mBackground = nullptr;
+};
+
+}  // namespace hostkit
