@@ -280,19 +280,9 @@ private:
 
 int runPaint(const std::vector<std::string>& arguments) {
     PaintOptions options;
+    const int status = readCommandLine(arguments, parsePaintOptions, kPaintHelp, options);
+    if (status >= 0) return status;
     std::string error;
-    if (!parsePaintOptions(arguments, options, error)) {
-        reportProblem(error);
-        return 2;
-    }
-    if (options.common.help) {
-        std::fputs(kPaintHelp, stdout);
-        return 0;
-    }
-    if (options.common.version) {
-        std::fputs(kVersionLine, stdout);
-        return 0;
-    }
     // The scene would seed the generator with the time; a seed chosen here
     // instead can go into the recording, so that its replay draws the same
     // drops.

@@ -175,19 +175,9 @@ double median(std::vector<double> values) {
 
 int runRender(const std::vector<std::string>& arguments) {
     RenderOptions options;
+    const int status = readCommandLine(arguments, parseRenderOptions, kRenderHelp, options);
+    if (status >= 0) return status;
     std::string error;
-    if (!parseRenderOptions(arguments, options, error)) {
-        reportProblem(error);
-        return 2;
-    }
-    if (options.common.help) {
-        std::fputs(kRenderHelp, stdout);
-        return 0;
-    }
-    if (options.common.version) {
-        std::fputs(kVersionLine, stdout);
-        return 0;
-    }
 
     // Everything that can be wrong with the input is found before the
     // first frame, so that a bad run leaves nothing behind.

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/DefaultPictures.h"
-#include "host/HostScene.h"
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/HostScene.h"
 #include "kivcommon/MemoryTexture.h"
 
 extern "C" void* createScene();
@@ -62,7 +62,7 @@ bool makeCanvasContext() {
 }
 
 struct Page {
-    host::HostScene scene;
+    hostkit::HostScene scene;
     void* contextKey = nullptr;
     std::vector<std::pair<std::string, MemoryTexture*>> records;
     MemoryTexture* background = nullptr;
@@ -71,26 +71,9 @@ struct Page {
 
 Page gPage;
 
-// Pictures arrive top row first; GL takes them bottom row first.
-std::vector<uint8_t> bottomRowFirst(const host::Image& image) {
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    std::vector<uint8_t> pixels(image.rgba.size());
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* from = image.rgba.data() + static_cast<size_t>(image.height - 1 - y) * row;
-        std::copy(from, from + row, pixels.data() + static_cast<size_t>(y) * row);
-    }
-    return pixels;
-}
-
-bool builtInPicture(const std::string& name, int width, int height, host::Image& out) {
-    if (name == "bg") out = host::makeDefaultBackground(width, height);
-    else if (name == "watercolor_noise") out = host::makeDefaultNoise();
-    else if (name == "waterbrush_tube") out = host::makeDefaultTube();
-    else if (name == "watercolor_mask1") out = host::makeDefaultMask(0);
-    else if (name == "watercolor_mask2") out = host::makeDefaultMask(1);
-    else if (name == "watercolor_mask3") out = host::makeDefaultMask(2);
-    else return false;
-    return true;
+const hostkit::GeneratedPictures& builtInPictures() {
+    static const hostkit::GeneratedPictures pictures;
+    return pictures;
 }
 
 void stopScene() {
@@ -121,30 +104,31 @@ EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
     if (!makeCanvasContext()) return 0;
     stopScene();
     gPage.contextKey = eglGetCurrentContext();
-    gPage.scene = host::HostScene(createScene());
+    gPage.scene = hostkit::HostScene(createScene());
     if (!gPage.scene.valid()) return 0;
     if (seed != 0) srand(seed);
     TextureTable& table = gTextureMap[gPage.contextKey];
-    if (gPage.scene.textures() != &table) {
-        gPage.scene = host::HostScene();  // a scene this page does not understand is left alone
+    if (gPage.scene.fields().textures != &table) {
+        gPage.scene = hostkit::HostScene();  // a scene this page does not understand is left alone
         return 0;
     }
     std::vector<std::string> names = {"bg"};
-    for (const std::string& name : gPage.scene.textureNames()) names.push_back(name);
+    for (const std::string& name : gPage.scene.fields().textureNames) names.push_back(name);
     for (const std::string& name : names) {
-        host::Image image;
-        if (!builtInPicture(name, width, height, image)) {
+        hostkit::Picture image;
+        if (!builtInPictures().picture(name, width, height, image)) {
             stopScene();
             return 0;
         }
-        MemoryTexture* record = new MemoryTexture(image.width, image.height, bottomRowFirst(image));
+        const int w = image.width, h = image.height;
+        MemoryTexture* record = new MemoryTexture(w, h, hostkit::bottomRowFirst(std::move(image)));
         gPage.records.emplace_back(name, record);
         table[name] = record;
         if (name == "bg") gPage.background = record;
     }
     gPage.scene.setSize(width, height);
-    gPage.scene.setOrthoProjection();
-    gPage.scene.onInit();
+    gPage.scene.call(hostkit::kSetOrthoProjection);
+    gPage.scene.call(hostkit::kOnInit);
     return 1;
 }
 
@@ -152,9 +136,9 @@ EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
 // True while the scene (or an animation) wants another frame.
 EMSCRIPTEN_KEEPALIVE int wcFrame() {
     if (!gPage.scene.valid()) return 0;
-    zo::IAnimationManager* animations = gPage.scene.animationManager();
+    zo::IAnimationManager* animations = gPage.scene.fields().animationManager;
     if (animations) animations->update();
-    bool more = gPage.scene.onDrawFrame();
+    bool more = gPage.scene.drawFrame();
     if (animations && animations->anyActive()) more = true;
     return more ? 1 : 0;
 }
@@ -163,27 +147,27 @@ EMSCRIPTEN_KEEPALIVE int wcFrame() {
 EMSCRIPTEN_KEEPALIVE void wcPointer(int kind, float x, float y) {
     if (!gPage.scene.valid()) return;
     const float position[2] = {x, y};
-    host::HostScene& scene = gPage.scene;
+    hostkit::HostScene& scene = gPage.scene;
     switch (kind) {
-        case kDown: scene.onTouchDown(position); break;
-        case kMove: scene.onTouchMove(position); break;
-        case kUp: scene.onTouchUp(position); break;
-        case kAltDown: scene.onAltTouchDown(position); break;
-        case kAltMove: scene.onAltTouchMove(position); break;
-        case kAltUp: scene.onAltTouchUp(position); break;
-        case kHoverEnter: scene.onHoverEnter(position); break;
-        case kHoverMove: scene.onHoverMove(position); break;
-        case kHoverExit: scene.onHoverExit(position); break;
+        case kDown: scene.callTouch(hostkit::kOnTouchDown, position); break;
+        case kMove: scene.callTouch(hostkit::kOnTouchMove, position); break;
+        case kUp: scene.callTouch(hostkit::kOnTouchUp, position); break;
+        case kAltDown: scene.callTouch(hostkit::kOnAltTouchDown, position); break;
+        case kAltMove: scene.callTouch(hostkit::kOnAltTouchMove, position); break;
+        case kAltUp: scene.callTouch(hostkit::kOnAltTouchUp, position); break;
+        case kHoverEnter: scene.callTouch(hostkit::kOnHoverEnter, position); break;
+        case kHoverMove: scene.callTouch(hostkit::kOnHoverMove, position); break;
+        case kHoverExit: scene.callTouch(hostkit::kOnHoverExit, position); break;
         default: break;
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void wcFadeOut() {
-    if (gPage.scene.valid()) gPage.scene.onFadeOut();
+    if (gPage.scene.valid()) gPage.scene.call(hostkit::kOnFadeOut);
 }
 
 EMSCRIPTEN_KEEPALIVE void wcReset() {
-    if (gPage.scene.valid()) gPage.scene.onReset();
+    if (gPage.scene.valid()) gPage.scene.call(hostkit::kOnReset);
 }
 
 // The canvas now has this size: the scene is initialised anew at it. The
@@ -192,12 +176,12 @@ EMSCRIPTEN_KEEPALIVE void wcReset() {
 EMSCRIPTEN_KEEPALIVE void wcResize(int width, int height) {
     if (!gPage.scene.valid()) return;
     if (!gPage.photograph && gPage.background) {
-        host::Image image = host::makeDefaultBackground(width, height);
-        gPage.background->setPixels(image.width, image.height, bottomRowFirst(image));
+        gPage.background->setPixels(width, height,
+                                    hostkit::bottomRowFirst(builtInPictures().background(width, height)));
     }
     gPage.scene.setSize(width, height);
-    gPage.scene.setOrthoProjection();
-    gPage.scene.onReinit();
+    gPage.scene.call(hostkit::kSetOrthoProjection);
+    gPage.scene.call(hostkit::kOnReinit);
 }
 
 // A photograph, already cut to the canvas, RGBA and bottom row first, takes
@@ -207,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE void wcBackground(const uint8_t* pixels, int width, int hei
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     gPage.background->setPixels(width, height, std::vector<uint8_t>(pixels, pixels + bytes));
     gPage.photograph = true;
-    gPage.scene.refreshBackground();
+    gPage.scene.call(hostkit::kRefreshBackground);
 }
 
 // The browser gave the canvas's context back after a loss: every GL name
@@ -216,9 +200,9 @@ EMSCRIPTEN_KEEPALIVE void wcBackground(const uint8_t* pixels, int width, int hei
 EMSCRIPTEN_KEEPALIVE void wcContextRestored() {
     if (!gPage.scene.valid()) return;
     for (auto& record : gPage.records) record.second->forgetTexture();
-    gPage.scene.onContextChanged();
-    gPage.scene.setOrthoProjection();
-    gPage.scene.onReinit();
+    gPage.scene.call(hostkit::kOnContextChanged);
+    gPage.scene.call(hostkit::kSetOrthoProjection);
+    gPage.scene.call(hostkit::kOnReinit);
 }
 
 }  // extern "C"
