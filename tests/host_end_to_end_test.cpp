@@ -174,17 +174,17 @@ TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paint);
         HostScene scene = start();
-        scene.call(hostview::kOnInit);
+        scene.call(hostkit::kOnInit);
         scene.drawFrame();
         EXPECT_FALSE(scene.drawFrame());
         const std::vector<uint8_t> bare = testsupport::readPixels(0, 0, kWidth, kHeight);
 
         // A tap and a drag in the same frame.
-        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.45f);
-        scene.callTouch(hostview::kOnTouchUp, 0.5f, 0.45f);
-        scene.callTouch(hostview::kOnTouchDown, 0.2f, 0.2f);
-        for (int i = 1; i <= 6; ++i) scene.callTouch(hostview::kOnTouchMove, 0.2f + 0.1f * i, 0.2f + 0.1f * i);
-        scene.callTouch(hostview::kOnTouchUp, 0.8f, 0.8f);
+        scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.45f);
+        scene.callTouch(hostkit::kOnTouchUp, 0.5f, 0.45f);
+        scene.callTouch(hostkit::kOnTouchDown, 0.2f, 0.2f);
+        for (int i = 1; i <= 6; ++i) scene.callTouch(hostkit::kOnTouchMove, 0.2f + 0.1f * i, 0.2f + 0.1f * i);
+        scene.callTouch(hostkit::kOnTouchUp, 0.8f, 0.8f);
         if (c.framesBeforeFade == 0) {
             EXPECT_EQ(framesUntilRest(scene, 500), 71);
         } else {
@@ -193,14 +193,14 @@ TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
         const std::vector<uint8_t> painted = testsupport::readPixels(0, 0, kWidth, kHeight);
         ASSERT_GT(changedShare(painted, bare), 0.3) << "there is a painting to fade";
 
-        scene.call(hostview::kOnFadeOut);
+        scene.call(hostkit::kOnFadeOut);
         int frames = 0;
         std::vector<uint8_t> halfway;
         while (frames < 500 && scene.drawFrame()) {
             ++frames;
             if (frames == 20) halfway = testsupport::readPixels(0, 0, kWidth, kHeight);
             // Touches while it fades change nothing.
-            if (frames == 5) scene.callTouch(hostview::kOnTouchDown, 0.2f, 0.2f);
+            if (frames == 5) scene.callTouch(hostkit::kOnTouchDown, 0.2f, 0.2f);
         }
         ++frames;  // the frame that answered false
         EXPECT_EQ(frames, c.fadeFrames);
@@ -214,10 +214,10 @@ TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
 
         // The next touch starts afresh: the canvas is reset and the touch
         // after it paints again.
-        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
         EXPECT_FALSE(scene.drawFrame());
         EXPECT_LT(changedShare(testsupport::readPixels(0, 0, kWidth, kHeight), bare), 0.001);
-        scene.callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+        scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
         EXPECT_TRUE(scene.drawFrame());
         scene.destroy();
     }
