@@ -301,8 +301,8 @@ TEST_F(Renderers, RadialDropContributionFollowsItsLife) {
 // drawing them one by one lays down, byte for byte, through mask changes
 // (four masks: one more than a batch holds), missing masks and overlaps.
 TEST_F(Renderers, RadialBatchPaintsExactlyWhatDropAfterDropPaints) {
-    paintpictures::Picture masks[] = {paintpictures::mask(1), paintpictures::mask(2, 64),
-                                            paintpictures::mask(0, 96)};
+    hostkit::Picture masks[] = {hostkit::makeMask(1), hostkit::makeMask(2, 64),
+                                hostkit::makeMask(0, 96)};
     Lumora::LMTextureManager* registry = Lumora::LMTextureManager::getInstancePtr();
     registry->setTexture("Mask2", masks[0].rgba.data(), masks[0].width, masks[0].height);
     registry->setTexture("Mask3", masks[1].rgba.data(), masks[1].width, masks[1].height);
