@@ -403,6 +403,61 @@ TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
     }
 }
 
+TEST_F(Renderers, RadialDropOnACoarseTargetIsSmoothAsItGrows) {
+    // A 960 x 600 window: the pipeline's 2.5 % target has 24 x 15 texels of
+    // 40 pixels, and a drop of the base size (168 pixels) spans about four.
+    // Each texel must hold the drop's average over its area: sampled at
+    // texel centres the outline becomes steps a texel high, and a whole
+    // ring of texels switches on at once as the drop grows.
+    Target radial(24, 15);
+    Lumora::LMDrawRadialWaterBrush brush;
+    brush.initialize(960.0f, 600.0f);
+    brush.setRectAlign(1);
+    brush.setGraphTexture("Tube");
+    brush.setMaskTexture("Mask1");
+    brush.setRatio(600.0f / 960.0f, 1.0f);
+    struct Case {
+        float x, y;
+    };
+    // On a texel centre, on a corner, and in between.
+    const Case cases[] = {{500.0f, 300.0f}, {480.0f, 280.0f}, {493.0f, 311.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        float size = 168.0f;
+        float previous = 0.0f;
+        for (int update = 0; update < 20; ++update, size *= 1.075f) {
+            SCOPED_TRACE(update);
+            radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+            drawDrop(brush, {c.x, c.y, size, 0.0f, 0.1f});
+            const std::vector<uint8_t> pixels = radial.pixels();
+            float total = 0.0f, steepest = 0.0f;
+            for (int y = 0; y < radial.height; ++y) {
+                for (int x = 0; x < radial.width; ++x) {
+                    const float w = decode(pixels, radial.width, x, y).water;
+                    total += w;
+                    if (x + 1 < radial.width)
+                        steepest = std::max(steepest,
+                                            std::abs(decode(pixels, radial.width, x + 1, y).water - w));
+                    if (y + 1 < radial.height)
+                        steepest = std::max(steepest,
+                                            std::abs(decode(pixels, radial.width, x, y + 1).water - w));
+                }
+            }
+            // Sampled at texel centres the rim is a step of nearly all the
+            // water (0.89, rising to 0.99 as the drop grows); averaged, the
+            // mask's small blots still make up to about 0.8.
+            EXPECT_LT(steepest, 0.85f) << "the outline is a step";
+            // The area grows by 1.075 squared (1.156) an update; so must the
+            // water, without jumps (sampled at centres: 1.01 to 1.46).
+            if (update > 0) {
+                EXPECT_GT(total / previous, 1.08f);
+                EXPECT_LT(total / previous, 1.3f);
+            }
+            previous = total;
+        }
+    }
+}
+
 // The advect target with a painting in it, premultiplied.
 void fillPainting(const Target& target) {
     std::vector<uint8_t> texels(static_cast<size_t>(target.width) * target.height * 4);

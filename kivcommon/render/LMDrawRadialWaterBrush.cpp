@@ -13,21 +13,26 @@ namespace Lumora {
 namespace {
 
 // All drops of a batch in one draw: each a quad around its centre, two
-// triangles of its own. vQuad runs from -1 to 1 across the quad; vOffset is
-// the same place as an offset from the centre in units of the surface's
-// shorter side, which keeps the spreading round on screen. What one drop
+// triangles of its own. vQuad runs from -1 to 1 across the drop's disc, and
+// the quad reaches beyond it so that a soft rim is not cut off square;
+// vOffset is the same place as an offset from the centre in units of the
+// surface's shorter side, which keeps the spreading round on screen.
+// vFootprint is one target texel in units of the disc's radius. What one drop
 // draws with comes per vertex, worked out on the CPU as a single drop's
 // draw always did, so that a batch paints what drop after drop painted.
 const char* const kVertexShader = R"(
 attribute vec4 aPlace;
 attribute vec4 aExtent;
 attribute vec4 aPaint;
+uniform vec2 uTexel;
 varying vec2 vQuad;
 varying vec2 vOffset;
 varying vec3 vPaint;
 varying vec3 vMask;
+varying vec2 vFootprint;
 void main() {
     vQuad = aPlace.xy;
+    vFootprint = uTexel / aExtent.xy;
     vOffset = aPlace.xy * aExtent.zw;
     vPaint = aPaint.xyz;
     vMask = vec3(equal(vec3(aPaint.w), vec3(1.0, 2.0, 3.0)));
@@ -46,6 +51,13 @@ void main() {
 // others count 0): an atlas would rescale and shift the coordinates, and
 // the filtered texels would no longer be those of a drop drawn alone. vPaint
 // is the drop's water, pigment and amplitude.
+// The target is coarse (a drop may span a few texels) and the later passes
+// stretch it smoothly over the screen. A texel must therefore hold the
+// drop's average over its own area, not the value at its centre: sampled
+// there, the outline and the mask's blot come out as steps a texel high,
+// and a row of texels switches on at once as the drop grows, which the
+// advection then draws out into ruler-straight edges. So the rim falls over
+// three texels at least, and mask and profile are averaged over the texel.
 const char* const kFragmentShader = R"(
 uniform sampler2D uGraph;
 uniform sampler2D uMask1;
@@ -56,23 +68,38 @@ varying vec2 vQuad;
 varying vec2 vOffset;
 varying vec3 vPaint;
 varying vec3 vMask;
+varying vec2 vFootprint;
 
 float coverage(vec4 texel) {
     return dot(texel.rgb, vec3(0.3333)) * texel.a;
 }
 
+float mask(vec2 q) {
+    vec2 uv = q * 0.5 + 0.5;
+    return coverage(texture2D(uMask1, uv) * vMask.x + texture2D(uMask2, uv) * vMask.y +
+                    texture2D(uMask3, uv) * vMask.z);
+}
+
+float graph(float r) {
+    return coverage(texture2D(uGraph, vec2(clamp(r, 0.0, 1.0), 0.5)));
+}
+
 void main() {
     float r = length(vQuad);
-    float inside = step(r, 1.0);
-    vec2 maskUv = vQuad * 0.5 + 0.5;
-    vec4 maskTexel = texture2D(uMask1, maskUv) * vMask.x + texture2D(uMask2, maskUv) * vMask.y +
-                     texture2D(uMask3, maskUv) * vMask.z;
-    float shape = mix(1.0, coverage(maskTexel), vMask.x + vMask.y + vMask.z);
+    // A tent over the texel: its centre and its four corners.
+    vec2 a = vFootprint * vec2(0.5, 0.5);
+    vec2 b = vFootprint * vec2(0.5, -0.5);
+    float blot = mask(vQuad) * 0.5 +
+                 (mask(vQuad + a) + mask(vQuad - a) + mask(vQuad + b) + mask(vQuad - b)) * 0.125;
+    float shape = mix(1.0, blot, vMask.x + vMask.y + vMask.z);
+    float footprint = max(vFootprint.x, vFootprint.y);
+    float soft = max(0.1, 1.5 * footprint);
+    float rim = 1.0 - smoothstep(0.9 - soft, 0.9 + soft, r);
+    float reach = 0.4 * footprint;
     float fallback = (0.55 + 0.45 * smoothstep(0.5, 0.88, r)) * (1.0 - smoothstep(0.88, 1.0, r));
-    float profile = mix(fallback, coverage(texture2D(uGraph, vec2(min(r, 1.0), 0.5))),
+    float profile = mix(fallback, (graph(r - reach) + graph(r) + graph(r + reach)) * (1.0 / 3.0),
                         uHasGraph);
-    float body = shape * inside * vPaint.z;
-    float water = clamp(body * (1.0 - smoothstep(0.8, 1.0, r)) * vPaint.x, 0.0, 1.0);
+    float water = clamp(shape * rim * vPaint.z * vPaint.x, 0.0, 1.0);
     float pigment = clamp(mix(1.0, profile, step(0.0, vPaint.y)) * vPaint.y, -1.0, 1.0);
     vec2 push = clamp(vOffset * 0.5, -1.0, 1.0);
     gl_FragColor = vec4(water * (0.5 + 0.5 * push), water * (0.5 + 0.5 * pigment), water);
@@ -121,6 +148,7 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
     glUniform1i(glGetUniformLocation(p, "uMask2"), 2);
     glUniform1i(glGetUniformLocation(p, "uMask3"), 3);
     uHasGraph = glGetUniformLocation(p, "uHasGraph");
+    uTexel = glGetUniformLocation(p, "uTexel");
     return stream.ensure();
 }
 
@@ -147,6 +175,11 @@ void LMDrawRadialWaterBrush::GL::flushDeferred() {
 
     glUseProgram(program.name);
     if (uHasGraph >= 0) glUniform1f(uHasGraph, batch.graph ? 1.0f : 0.0f);
+    // One texel of the batch's target in clip units.
+    if (uTexel >= 0 && batch.viewport[2] > 0 && batch.viewport[3] > 0) {
+        glUniform2f(uTexel, 2.0f / static_cast<float>(batch.viewport[2]),
+                    2.0f / static_cast<float>(batch.viewport[3]));
+    }
     render::PassTextures textures;
     for (int k = 0; k < batch.maskCount; ++k) textures.bind(1 + k, batch.masks[k]);
     textures.bind(0, batch.graph);
@@ -288,13 +321,19 @@ void LMDrawRadialWaterBrush::draw() {
         maskUnit = static_cast<float>(k + 1);
     }
 
+    // How far the quad reaches beyond the disc for the softened rim: one
+    // texel of the target in units of the (widened) disc's radius, as the
+    // shader finds it, times the rim's softness, and a little more.
+    const float footprint = std::max(gl.texelX / (pixelHalfX * grow), gl.texelY / (pixelHalfY * grow));
+    const float reach = 1.0f + std::max(0.1f, 1.5f * footprint) * 1.05f;
+
     const float place[2] = {centreX / width * 2.0f - 1.0f, centreY / height * 2.0f - 1.0f};
     const float extent[4] = {ndcHalfX * grow, ndcHalfY * grow, pixelHalfX * grow / shortSide,
                              pixelHalfY * grow / shortSide};
     const float paint[4] = {water, pigment, 1.0f / (grow * grow), maskUnit};
     for (const auto& corner : kCorners) {
         const float vertex[GL::kFloatsPerVertex] = {
-            corner[0], corner[1], place[0],  place[1],  extent[0], extent[1],
+            corner[0] * reach, corner[1] * reach, place[0], place[1], extent[0], extent[1],
             extent[2], extent[3], paint[0],  paint[1],  paint[2],  paint[3]};
         gl.vertices.insert(gl.vertices.end(), vertex, vertex + GL::kFloatsPerVertex);
     }
