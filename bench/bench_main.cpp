@@ -193,6 +193,14 @@ void startupTable(std::ostream& out, const CollectingReporter& r) {
     out << fixed(row->counter("init_ms"), 1) << " | " << fixed(row->counter("frame1_ms"), 1) << " | "
         << fixed(row->counter("frame2_ms"), 1) << " | " << fixed(row->counter("startup_ms"), 1) << " | "
         << fixed(row->counter("ref_ms"), 1) << " | " << times(row->counter("ratio")) << " |\n\n";
+    out << "The first touch in the same scenes, after three frames at rest: the frame that draws\n"
+           "the first drop, against the median of the 20 frames after it (that one drop spreading).\n\n"
+           "| surface | first frame with a drop (ms) | one-drop frame (ms) | ratio | goal (≤ 2×) |\n"
+           "|---|---:|---:|---:|---|\n";
+    const double touchRatio = row->counter("touch_ratio");
+    out << "| " << kStartupSurface.width << " × " << kStartupSurface.height << " | "
+        << fixed(row->counter("first_touch_ms"), 1) << " | " << fixed(row->counter("one_drop_ms"), 1)
+        << " | " << times(touchRatio) << " | " << verdict(touchRatio <= 2.0) << " |\n\n";
 }
 
 void restTable(std::ostream& out, const CollectingReporter& r) {

@@ -3,7 +3,8 @@
 // then the set-up frame with its shader builds and flow field), each time
 // in a fresh context. The reference is a cold start of the bare reference
 // pass in a fresh context of its own: program build, its three textures
-// and its first frame.
+// and its first frame. Then, in the same scene, the first touch: the frame
+// that draws the first drop against the frames of that drop spreading.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStarts = 6;
+constexpr int kRestFrames = 3;
+constexpr int kOneDropFrames = 20;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -43,7 +46,7 @@ void startup(benchmark::State& state) {
     const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
 
     platform::LogCapture log;
-    std::vector<double> totals, inits, firsts, frame2s, references;
+    std::vector<double> totals, inits, firsts, frame2s, references, touches, oneDrops;
     for (auto _ : state) {
         double total = 0.0;
         {
@@ -75,6 +78,28 @@ void startup(benchmark::State& state) {
             firsts.push_back(seconds(t1, t2));
             frame2s.push_back(seconds(t2, t3));
             totals.push_back(total);
+
+            // The first touch: a few frames at rest, then the frame that
+            // draws the first drop, against the frames of that one drop
+            // spreading after it.
+            for (int k = 0; k < kRestFrames; ++k) {
+                host.scene().drawFrame();
+                finishWithPixelRead();
+            }
+            host.scene().callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+            const Clock::time_point t4 = Clock::now();
+            host.scene().drawFrame();
+            finishWithPixelRead();
+            touches.push_back(seconds(t4, Clock::now()));
+            host.scene().callTouch(hostview::kOnTouchUp, 0.5f, 0.5f);
+            std::vector<double> spreading;
+            for (int k = 0; k < kOneDropFrames; ++k) {
+                const Clock::time_point t5 = Clock::now();
+                host.scene().drawFrame();
+                finishWithPixelRead();
+                spreading.push_back(seconds(t5, Clock::now()));
+            }
+            oneDrops.push_back(median(spreading));
             host.stop();
         }
         if (!firstLogLine(log).empty()) {
@@ -105,6 +130,11 @@ void startup(benchmark::State& state) {
     state.counters["frame2_ms"] = median(frame2s) * 1e3;
     state.counters["ref_ms"] = referenceMs;
     state.counters["ratio"] = referenceMs > 0.0 ? totalMs / referenceMs : 0.0;
+    const double touchMs = median(touches) * 1e3;
+    const double oneDropMs = median(oneDrops) * 1e3;
+    state.counters["first_touch_ms"] = touchMs;
+    state.counters["one_drop_ms"] = oneDropMs;
+    state.counters["touch_ratio"] = oneDropMs > 0.0 ? touchMs / oneDropMs : 0.0;
 }
 
 }  // namespace

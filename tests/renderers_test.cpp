@@ -386,6 +386,54 @@ TEST_F(Renderers, RadialBatchIsSentBeforeAnyOtherPassDraws) {
     EXPECT_EQ(radial.pixels(), cleared);
 }
 
+// Naming the graph and a mask readies the drops' code by drawing once with
+// their state into a texel of the brush's own: the caller's target, bindings
+// and object count are as before.
+TEST_F(Renderers, RadialBrushReadiesItsCodeWithoutTouchingTheCaller) {
+    {
+        // The registry's uploads first: they are not the brush's doing.
+        Lumora::LMDrawRadialWaterBrush uninitialised;
+        uninitialised.setGraphTexture("Tube");
+        uninitialised.setMaskTexture("Mask1");
+        EXPECT_FALSE(RendererProbe::gl(uninitialised).warmed) << "no program yet";
+    }
+    Target radial(90, 160);
+    radial.clear(0.2f, 0.4f, 0.6f, 0.8f);
+    const std::vector<uint8_t> before = radial.pixels();
+    GLuint callers = 0;
+    glGenTextures(1, &callers);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, callers);
+    radial.bind();
+    glViewport(3, 4, 50, 60);
+    const GLObjectCount made = countGLObjects();
+
+    Lumora::LMDrawRadialWaterBrush brush;
+    brush.initialize(kSurfaceW, kSurfaceH);
+    brush.setGraphTexture("Tube");
+    EXPECT_FALSE(RendererProbe::gl(brush).warmed) << "not before a mask is known";
+    brush.setMaskTexture("Mask1");
+    EXPECT_TRUE(RendererProbe::gl(brush).warmed);
+
+    GLint framebuffer = -1, active = 0, bound = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(framebuffer, GLint(radial.framebuffer));
+    EXPECT_EQ(active, GL_TEXTURE2);
+    EXPECT_EQ(bound, GLint(callers));
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 4, 50, 60}));
+    // The program and the drops' stream; nothing else stays.
+    GLObjectCount expected = made;
+    expected.programs += 1;
+    expected.buffers += 1;
+    EXPECT_EQ(countGLObjects(), expected);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(radial.pixels(), before);
+    glDeleteTextures(1, &callers);
+}
+
 TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
     // The pipeline's 2.5 % target: texels of 40 surface pixels.
     Target radial(9, 16);

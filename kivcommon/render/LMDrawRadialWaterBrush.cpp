@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
 
@@ -152,10 +153,41 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
     return stream.ensure();
 }
 
+void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<float>& data) {
+    const GLsizei count = static_cast<GLsizei>(data.size() / kFloatsPerVertex);
+    glUseProgram(program.name);
+    if (uHasGraph >= 0) glUniform1f(uHasGraph, b.graph ? 1.0f : 0.0f);
+    // One texel of the batch's target in clip units.
+    if (uTexel >= 0 && b.viewport[2] > 0 && b.viewport[3] > 0) {
+        glUniform2f(uTexel, 2.0f / static_cast<float>(b.viewport[2]),
+                    2.0f / static_cast<float>(b.viewport[3]));
+    }
+    // Every mask unit holds a texture, the first mask where the batch has
+    // fewer: the rasteriser then sees one sampler set-up for every batch and
+    // builds its shader code for it once.
+    render::PassTextures textures;
+    const unsigned spare = b.maskCount > 0 ? b.masks[0] : b.graph;
+    for (int k = 0; k < kMaskUnits; ++k) textures.bind(1 + k, k < b.maskCount ? b.masks[k] : spare);
+    textures.bind(0, b.graph);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    stream.upload(data.data(), static_cast<long>(data.size() * sizeof(float)));
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(sizeof(float) * 4 * a));
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) glDisableVertexAttribArray(a);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    textures.end();
+}
+
 void LMDrawRadialWaterBrush::GL::flushDeferred() {
     render::withdrawDeferred(this);
     if (vertices.empty()) return;
-    const GLsizei count = static_cast<GLsizei>(vertices.size() / kFloatsPerVertex);
     if (program.name == 0 || stream.name == 0) {
         vertices.clear();
         return;
@@ -172,37 +204,57 @@ void LMDrawRadialWaterBrush::GL::flushDeferred() {
         glBindFramebuffer(GL_FRAMEBUFFER, batch.framebuffer);
         glViewport(batch.viewport[0], batch.viewport[1], batch.viewport[2], batch.viewport[3]);
     }
-
-    glUseProgram(program.name);
-    if (uHasGraph >= 0) glUniform1f(uHasGraph, batch.graph ? 1.0f : 0.0f);
-    // One texel of the batch's target in clip units.
-    if (uTexel >= 0 && batch.viewport[2] > 0 && batch.viewport[3] > 0) {
-        glUniform2f(uTexel, 2.0f / static_cast<float>(batch.viewport[2]),
-                    2.0f / static_cast<float>(batch.viewport[3]));
-    }
-    render::PassTextures textures;
-    for (int k = 0; k < batch.maskCount; ++k) textures.bind(1 + k, batch.masks[k]);
-    textures.bind(0, batch.graph);
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    stream.upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(float)));
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(sizeof(float) * 4 * a));
-    }
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) glDisableVertexAttribArray(a);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    textures.end();
-
+    drawBatch(batch, vertices);
     if (moved) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     vertices.clear();
+}
+
+void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
+    if (warmed || graph == 0 || mask == 0 || !prepare()) return;
+    // A software rasteriser compiles a program's code for the state it is
+    // first drawn with; drawn here once, into a texel of our own with the
+    // drops' state, that happens while the scene sets up and not on the
+    // first touch.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+
+    const GLuint texel = render::createLinearTexture(1, 1, GL_RGBA, nullptr);
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texel, 0);
+    if (texel != 0 && target != 0 &&
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, 1, 1);
+        Batch b;
+        b.viewport[2] = b.viewport[3] = 1;
+        b.graph = graph;
+        b.masks[0] = mask;
+        b.maskCount = 1;
+        std::vector<float> quad;
+        for (const auto& corner : kCorners) {
+            const float vertex[kFloatsPerVertex] = {corner[0], corner[1], 0, 0, 1, 1,
+                                                    1,         1,         1, 1, 1, 1};
+            quad.insert(quad.end(), vertex, vertex + kFloatsPerVertex);
+        }
+        drawBatch(b, quad);
+        warmed = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (target != 0) glDeleteFramebuffers(1, &target);
+    if (texel != 0) glDeleteTextures(1, &texel);
+    glActiveTexture(static_cast<GLenum>(active));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void LMDrawRadialWaterBrush::GL::discardBatch() {
@@ -343,14 +395,21 @@ void LMDrawRadialWaterBrush::setRectAlign(int align) { mSettings.rectAlign = ali
 
 // Naming a texture resolves it, so that an upload it needs happens now and
 // not in the middle of a frame.
+// Once both are known the drops' code is made ready.
 void LMDrawRadialWaterBrush::setGraphTexture(const char* name) {
     mSettings.graphTexture = name ? name : "";
-    resolveTexture(mSettings.graphTexture.c_str(), nullptr, nullptr);
+    const unsigned graph = resolveTexture(mSettings.graphTexture.c_str(), nullptr, nullptr);
+    if (!mGL->warmed && mGL->program.name != 0) {
+        mGL->warmUp(graph, resolveTexture(mSettings.maskTexture.c_str(), nullptr, nullptr));
+    }
 }
 
 void LMDrawRadialWaterBrush::setMaskTexture(const char* name) {
     mSettings.maskTexture = name ? name : "";
-    resolveTexture(mSettings.maskTexture.c_str(), nullptr, nullptr);
+    const unsigned mask = resolveTexture(mSettings.maskTexture.c_str(), nullptr, nullptr);
+    if (!mGL->warmed && mGL->program.name != 0) {
+        mGL->warmUp(resolveTexture(mSettings.graphTexture.c_str(), nullptr, nullptr), mask);
+    }
 }
 
 void LMDrawRadialWaterBrush::setPosition(float x, float y, float z) {
@@ -384,6 +443,7 @@ void LMDrawRadialWaterBrush::contextChanged() {
     mGL->program.forget();
     mGL->stream.forget();
     mGL->texelKnown = false;
+    mGL->warmed = false;
 }
 
 }  // namespace Lumora

@@ -44,6 +44,13 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     void flushDeferred() override;
     // Forgets the batch without drawing it.
     void discardBatch();
+    struct Batch;
+    // Sends data, drops of b, into the bound framebuffer and viewport.
+    void drawBatch(const Batch& b, const std::vector<float>& data);
+    // Draws once with the drops' state, so that the first touch finds the
+    // program's code made; once per context.
+    void warmUp(unsigned graph, unsigned mask);
+    bool warmed = false;
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
