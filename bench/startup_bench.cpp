@@ -86,12 +86,12 @@ void startup(benchmark::State& state) {
                 host.scene().drawFrame();
                 finishWithPixelRead();
             }
-            host.scene().callTouch(hostview::kOnTouchDown, 0.5f, 0.5f);
+            host.scene().callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
             const Clock::time_point t4 = Clock::now();
             host.scene().drawFrame();
             finishWithPixelRead();
             touches.push_back(seconds(t4, Clock::now()));
-            host.scene().callTouch(hostview::kOnTouchUp, 0.5f, 0.5f);
+            host.scene().callTouch(hostkit::kOnTouchUp, 0.5f, 0.5f);
             std::vector<double> spreading;
             for (int k = 0; k < kOneDropFrames; ++k) {
                 const Clock::time_point t5 = Clock::now();
