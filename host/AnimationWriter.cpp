@@ -1,5 +1,6 @@
 #include "host/AnimationWriter.h"
 
+#include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -30,6 +31,7 @@ bool AnimationWriter::begin(int width, int height, double framesPerSecond, std::
     mHeight = height;
     mFramesPerSecond = framesPerSecond;
     mFrames = 0;
+    mStoredFrames = 0;
     return true;
 }
 
@@ -69,7 +71,7 @@ bool AnimationWriter::add(const Image& frame, std::string& error) {
 
 bool AnimationWriter::finish(int holdMilliseconds, std::vector<uint8_t>& bytes, std::string& error) {
     // The last frame lasts one frame time plus the hold.
-    const int end = timestamp(mFrames) + holdMilliseconds;
+    const int end = durationMilliseconds(holdMilliseconds);
     WebPData data;
     WebPDataInit(&data);
     bool ok = WebPAnimEncoderAdd(mEncoder, nullptr, end, nullptr) &&
@@ -78,6 +80,11 @@ bool AnimationWriter::finish(int holdMilliseconds, std::vector<uint8_t>& bytes, 
         error = std::string("cannot assemble the animation: ") + WebPAnimEncoderGetError(mEncoder);
     } else {
         bytes.assign(data.bytes, data.bytes + data.size);
+        // The encoder merges frames that repeat the one before; what the
+        // file holds is what counts.
+        WebPDemuxer* demux = WebPDemux(&data);
+        mStoredFrames = demux ? int(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT)) : 0;
+        WebPDemuxDelete(demux);
     }
     WebPDataClear(&data);
     WebPAnimEncoderDelete(mEncoder);

@@ -25,7 +25,11 @@ public:
     // The file's bytes; the writer is spent afterwards.
     bool finish(int holdMilliseconds, std::vector<uint8_t>& bytes, std::string& error);
 
+    // Frames added so far, and after finish the frames the file holds.
     int frames() const { return mFrames; }
+    int storedFrames() const { return mStoredFrames; }
+    // How long one loop plays, in milliseconds, the hold included.
+    int durationMilliseconds(int holdMilliseconds) const { return timestamp(mFrames) + holdMilliseconds; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
 
@@ -37,6 +41,7 @@ private:
     int mHeight = 0;
     double mFramesPerSecond = 30.0;
     int mFrames = 0;
+    int mStoredFrames = 0;
 };
 
 }  // namespace host

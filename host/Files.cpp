@@ -49,4 +49,21 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
     return true;
 }
 
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int writeErrno = errno;
+    // A full disk may only show when the buffered rest is written.
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        writeErrno = errno;
+    }
+    if (!ok) problem = std::strerror(writeErrno);
+    return ok;
+}
+
 }  // namespace host

@@ -13,4 +13,8 @@ namespace host {
 bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                    std::string& problem);
 
+// Creates or truncates path and writes bytes to it. On failure returns
+// false and sets problem to why; what was written may remain.
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem);
+
 }  // namespace host

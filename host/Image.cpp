@@ -337,24 +337,15 @@ bool encodePng(const Image& image, std::vector<uint8_t>& bytes, std::string& err
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string& error) {
     const std::string temporary = path + ".partial-" + std::to_string(getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int writeErrno = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        writeErrno = errno;
-    }
+    std::string problem;
+    bool ok = writeWholeFile(temporary, bytes, problem);
     if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
-        writeErrno = errno;
+        problem = std::strerror(errno);
     }
     if (!ok) {
         std::remove(temporary.c_str());
-        error = "cannot write '" + path + "': " + std::strerror(writeErrno);
+        error = "cannot write '" + path + "': " + problem;
     }
     return ok;
 }

@@ -1,6 +1,4 @@
 #include <GLES2/gl2.h>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +11,12 @@
 
 #include "host/AnimationWriter.h"
 #include "host/Commands.h"
+#include "host/Files.h"
 #include "host/Gestures.h"
 #include "host/Options.h"
+#include "host/Outputs.h"
 #include "host/Pictures.h"
+#include "host/StopSignals.h"
 #include "host/SurfaceSize.h"
 #include "hostkit/HeadlessEGL.h"
 
@@ -26,42 +27,11 @@ namespace {
 constexpr double kEffectFramesPerSecond = 60.0;
 constexpr int kAnimationHoldMilliseconds = 1500;
 
-bool makeDirectories(const std::string& path, std::string& error) {
-    std::string partial;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        partial = path.substr(0, slash == std::string::npos ? path.size() : slash);
-        start = slash == std::string::npos ? path.size() + 1 : slash + 1;
-        if (partial.empty()) continue;
-        if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = "cannot make folder '" + partial + "': " + std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        error = "'" + path + "' is not a folder";
-        return false;
-    }
-    return true;
-}
-
+// What --every writes, and all that a frames folder may hold for a new
+// run to replace it.
 bool isFrameFileName(const char* name) {
     return std::strncmp(name, "frame-", 6) == 0 && std::strlen(name) > 10 &&
            std::strcmp(name + std::strlen(name) - 4, ".png") == 0;
-}
-
-// Frame files of a folder are removed, then the folder if nothing else is
-// left in it; files of other kinds are never touched.
-void removeFrameFolder(const std::string& path) {
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return;
-    while (dirent* entry = readdir(dir)) {
-        if (isFrameFileName(entry->d_name)) std::remove((path + "/" + entry->d_name).c_str());
-    }
-    closedir(dir);
-    rmdir(path.c_str());
 }
 
 Image readFrame(int width, int height) {
@@ -110,52 +80,6 @@ private:
     bool mEnabled;
     bool mShown = false;
     std::chrono::steady_clock::time_point mLast;
-};
-
-// Frames go to a hidden folder while the run lasts and take their real
-// name only once the run has succeeded.
-class FrameFolder {
-public:
-    ~FrameFolder() {
-        if (!mStaging.empty()) removeFrameFolder(mStaging);
-    }
-
-    bool begin(const std::string& out, std::string& error) {
-        mFinal = out + "/frames";
-        mStaging = out + "/.frames-partial-" + std::to_string(getpid());
-        if (mkdir(mStaging.c_str(), 0777) != 0) {
-            error = "cannot make folder '" + mStaging + "': " + std::strerror(errno);
-            mStaging.clear();
-            return false;
-        }
-        return true;
-    }
-
-    bool write(long frame, const Image& image, std::string& error) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-        ++mCount;
-        return savePng(mStaging + name, image, error);
-    }
-
-    bool commit(std::string& error) {
-        removeFrameFolder(mFinal);
-        if (std::rename(mStaging.c_str(), mFinal.c_str()) != 0) {
-            error = "cannot rename '" + mStaging + "' to '" + mFinal + "': " + std::strerror(errno) +
-                    " (does it hold other files?)";
-            return false;
-        }
-        mStaging.clear();
-        return true;
-    }
-
-    const std::string& path() const { return mFinal; }
-    int count() const { return mCount; }
-
-private:
-    std::string mStaging;
-    std::string mFinal;
-    int mCount = 0;
 };
 
 bool takesAnimationFrame(long frame, double fps) {
@@ -219,12 +143,17 @@ int runRender(const std::vector<std::string>& arguments) {
         return 1;
     }
 
-    if (!makeDirectories(options.out, error)) {
+    // From here on a signal stops the run at the next frame, and what the
+    // run wrote goes with it.
+    watchStopSignals();
+    OutputSet outputs;
+    if (!outputs.begin(options.out, error)) {
         reportProblem(error);
         return 1;
     }
-    FrameFolder frameFolder;
-    if (options.every > 0 && !frameFolder.begin(options.out, error)) {
+    std::string framesFolder;
+    int framesWritten = 0;
+    if (options.every > 0 && !outputs.stageFolder("frames", isFrameFileName, framesFolder, error)) {
         reportProblem(error);
         return 1;
     }
@@ -252,7 +181,7 @@ int runRender(const std::vector<std::string>& arguments) {
     };
 
     bool failed = false;
-    for (; frame < limit; ++frame) {
+    for (; frame < limit && !stopSignal(); ++frame) {
         while (next < script.events.size() && script.events[next].frame == frame) {
             const GestureEvent& event = script.events[next++];
             if (event.kind == GestureKind::Reinit) {
@@ -290,9 +219,23 @@ int runRender(const std::vector<std::string>& arguments) {
         const bool wantSingle = options.every > 0 && frame % options.every == 0;
         if (wantAnimation || wantSingle || finishing) {
             Image picture = readFrame(gl.width(), gl.height());
-            if (wantSingle && !frameFolder.write(frame, picture, error)) {
-                failed = true;
-                break;
+            if (wantSingle) {
+                // The folder takes its name only as a whole, so its files
+                // need no temporary names of their own.
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+                std::vector<uint8_t> bytes;
+                std::string problem;
+                if (!encodePng(picture, bytes, error)) {
+                    failed = true;
+                    break;
+                }
+                if (!writeWholeFile(framesFolder + name, bytes, problem)) {
+                    error = "cannot write '" + outputs.path("frames") + name + "': " + problem;
+                    failed = true;
+                    break;
+                }
+                ++framesWritten;
             }
             if (wantAnimation && !addToAnimation(picture)) {
                 failed = true;
@@ -314,32 +257,52 @@ int runRender(const std::vector<std::string>& arguments) {
         reportProblem(error);
         return 1;
     }
+    auto stopped = [&]() {
+        const int signal = stopSignal();
+        if (!signal) return false;
+        outputs.abandon();
+        reportProblem(std::string("stopped by ") + stopSignalName(signal) + " at frame " + std::to_string(frame) +
+                      "; nothing was written");
+        return true;
+    };
+    if (stopped()) return 128 + stopSignal();
 
-    const std::string finalPath = options.out + "/final.png";
-    const std::string animationPath = options.out + "/animation.webp";
     std::vector<uint8_t> pngBytes, webpBytes;
     if (!encodePng(finalFrame, pngBytes, error) ||
-        (options.animation && !animation.finish(kAnimationHoldMilliseconds, webpBytes, error)) ||
-        (options.every > 0 && !frameFolder.commit(error)) ||
-        (options.animation && !writeFileAtomically(animationPath, webpBytes, error)) ||
-        !writeFileAtomically(finalPath, pngBytes, error)) {
+        (options.animation && !animation.finish(kAnimationHoldMilliseconds, webpBytes, error))) {
         reportProblem(error);
         return 1;
     }
+    if (stopped()) return 128 + stopSignal();
+    if ((options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
+        !outputs.addFile("final.png", pngBytes, error)) {
+        reportProblem(error);
+        return 1;
+    }
+    if (stopped()) return 128 + stopSignal();
+    if (!outputs.commit(error)) {
+        reportProblem(error);
+        return 1;
+    }
+    const std::string finalPath = outputs.path("final.png");
+    const std::string animationPath = outputs.path("animation.webp");
 
     std::string rest = restFrame >= 0 ? "at rest from frame " + std::to_string(restFrame) : "not at rest";
     const size_t unplayed = script.events.size() - next;
     if (unplayed) rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
-    std::printf("rendered %ld frames at %dx%d, %s, median %.2f ms per frame\n", frame, width, height,
-                rest.c_str(), median(milliseconds));
+    // The surface may have changed size on the way; the final picture has
+    // the size it ended at.
+    std::printf("rendered %ld frames at %dx%d, %s, median %.2f ms per frame\n", frame, finalFrame.width,
+                finalFrame.height, rest.c_str(), median(milliseconds));
     std::printf("picture:   %s\n", finalPath.c_str());
     if (options.animation) {
-        std::printf("animation: %s (%d frames, %dx%d, %g fps)\n", animationPath.c_str(), animation.frames(),
-                    animationWidth, animationHeight, options.fps);
+        std::printf("animation: %s (%d frames, %dx%d, %g fps, %.1f s)\n", animationPath.c_str(),
+                    animation.storedFrames(), animationWidth, animationHeight, options.fps,
+                    animation.durationMilliseconds(kAnimationHoldMilliseconds) / 1000.0);
     }
     if (options.every > 0) {
-        std::printf("frames:    %s/ (%d pictures, every %ld-th frame)\n", frameFolder.path().c_str(),
-                    frameFolder.count(), options.every);
+        std::printf("frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
+                    framesWritten, options.every);
     }
     return 0;
 }

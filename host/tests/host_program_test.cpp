@@ -1,8 +1,13 @@
 // Runs the built watercolor-host as a user would and looks at what it
 // leaves behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <webp/demux.h>
 
 #include <cmath>
@@ -223,14 +228,15 @@ TEST_F(HostProgram, DemonstrationWritesPictureAndAnimation) {
     EXPECT_EQ(anim.height, 100);
     EXPECT_EQ(anim.loops, 0);
     // 15 of every 60 frames and the last one, so it plays in real time, and
-    // the final picture is held for a moment and a half. (The encoder merges
-    // frames that repeat, so their number in the file may be smaller.)
+    // the final picture is held for a moment and a half. The encoder merges
+    // frames that repeat; the summary says what the file holds.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\((\d+) frames, 160x100, 15 fps\))"))) << r.out;
-    const int added = std::stoi(m[1]);
-    EXPECT_NEAR(added, s.frames / 4.0, 2.0);
-    EXPECT_LE(anim.frames, added);
-    EXPECT_NEAR(anim.endMilliseconds, added * 1000.0 / 15.0 + 1500.0, 2.0);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\((\d+) frames, 160x100, 15 fps, ([0-9.]+) s\))")))
+        << r.out;
+    EXPECT_EQ(std::stoi(m[1]), anim.frames);
+    EXPECT_LT(anim.frames, s.frames / 4);  // the fade-out's end and the rest repeat
+    EXPECT_NEAR(std::stod(m[2]) * 1000.0, anim.endMilliseconds, 50.0);
+    EXPECT_NEAR(anim.endMilliseconds, s.frames / 4.0 * 1000.0 / 15.0 + 1500.0, 2 * 1000.0 / 15.0);
     // Nothing half-written is left beside the results.
     for (const auto& entry : fs::directory_iterator(out)) {
         EXPECT_TRUE(entry.path().filename() == "final.png" || entry.path().filename() == "animation.webp")
@@ -401,11 +407,166 @@ TEST_F(HostProgram, PaintsAgainAfterContextLossAndNewSize) {
     const host::Image afterLoss = loadPng(dir / "lost" / "frames" / "frame-00060.png");
     const host::Image background = loadPng(dir / "bare" / "final.png");
     EXPECT_GT(meanDifference(afterLoss, background, 72, 54, 5), 6.0);
-    // At the new size it paints again, where the last tap was.
+    // At the new size it paints again, where the last tap was, and the
+    // summary names the size it ended at.
+    EXPECT_NE(r.out.find(" frames at 200x160, "), std::string::npos) << r.out;
     const host::Image final = loadPng(dir / "lost" / "final.png");
     ASSERT_EQ(final.width, 200);
     ASSERT_EQ(final.height, 160);
     EXPECT_GT(meanDifference(final, loadPng(dir / "small" / "final.png"), 100, 120, 5), 6.0);
+}
+
+// Names in a folder and its subfolders, relative to it, sorted.
+std::vector<std::string> listTree(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every file of a folder with its bytes, to see that a failed run changed
+// nothing.
+std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : listTree(folder)) {
+        if (fs::is_regular_file(folder / name)) files.emplace_back(name, readText(folder / name));
+    }
+    return files;
+}
+
+TEST_F(HostProgram, FailedWriteLeavesNothingAndKeepsEarlierResults) {
+    const std::vector<std::string> run1 = {"--size", "200x160", "--frames", "30", "--every", "10", "--seed", "1"};
+    const fs::path earlier = dir / "earlier";
+    ASSERT_EQ(render(earlier, run1).status, 0);
+    const auto before = snapshot(earlier);
+    ASSERT_EQ(listTree(earlier), (std::vector<std::string>{"animation.webp", "final.png", "frames",
+                                                            "frames/frame-00000.png", "frames/frame-00010.png",
+                                                            "frames/frame-00020.png"}));
+    const uintmax_t picture = fs::file_size(earlier / "final.png");
+    const uintmax_t animation = fs::file_size(earlier / "animation.webp");
+    const uintmax_t frame = fs::file_size(earlier / "frames" / "frame-00010.png");
+    ASSERT_GT(std::min(picture, frame), 2 * animation) << "the limits below assume a smaller animation";
+
+    // A file size limit makes writes fail as a full disk does: with room
+    // for the animation but not the picture, after the animation is
+    // written; with frames, at the first frame.
+    struct Case {
+        std::vector<std::string> extra;
+        uintmax_t limit;
+        std::string failing;  // the file whose write fails
+    };
+    const Case cases[] = {
+        {{}, (animation + picture) / 2, "final.png'"},
+        {{"--every", "10"}, (animation + frame) / 2, "/frames/frame-00000.png'"},
+    };
+    for (const Case& c : cases) {
+        const uintmax_t limit = c.limit;
+        std::vector<std::string> run2 = {"--size", "200x160", "--frames", "30", "--seed", "2"};
+        run2.insert(run2.end(), c.extra.begin(), c.extra.end());
+        const std::string shell = "ulimit -f " + std::to_string(limit / 512);
+        // Into a folder that the run makes, and its parent.
+        const fs::path fresh = dir / "fresh" / "out";
+        std::vector<std::string> arguments = {"render", "--quiet", "--out", fresh.string()};
+        arguments.insert(arguments.end(), run2.begin(), run2.end());
+        const Outcome made = run(arguments, "", shell);
+        EXPECT_EQ(made.status, 1) << limit;
+        EXPECT_EQ(countLines(made.err), 1) << made.err;
+        EXPECT_NE(made.err.find(c.failing + ": File too large"), std::string::npos) << made.err;
+        EXPECT_EQ(made.out, "");
+        EXPECT_FALSE(fs::exists(dir / "fresh")) << limit;
+
+        // Over the results of the earlier run, which stay as they were.
+        arguments[3] = earlier.string();
+        const Outcome over = run(arguments, "", shell);
+        EXPECT_EQ(over.status, 1) << limit;
+        EXPECT_EQ(countLines(over.err), 1) << over.err;
+        EXPECT_TRUE(snapshot(earlier) == before) << limit;
+        EXPECT_EQ(listTree(earlier).size(), 6u) << limit;
+    }
+}
+
+TEST_F(HostProgram, EveryKeepsEarlierFramesUntilNewOnesAreIn) {
+    const fs::path out = dir / "out";
+    ASSERT_EQ(render(out, {"--size", "128x96", "--frames", "12", "--every", "5", "--no-animation"}).status, 0);
+    // Someone's own file among the frames: the run is refused before the
+    // first frame, and neither it nor the frames are touched.
+    writeText(out / "frames" / "notes.txt", "mine\n");
+    const auto before = snapshot(out);
+    const Outcome refused = render(out, {"--size", "128x96", "--frames", "3", "--every", "1", "--no-animation"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "watercolor-host: '" + (out / "frames").string() +
+                               "' holds 'notes.txt', which this program did not write; move it away or "
+                               "choose another --out\n");
+    EXPECT_TRUE(snapshot(out) == before);
+
+    // Without it, the new frames replace the old ones entirely.
+    fs::remove(out / "frames" / "notes.txt");
+    ASSERT_EQ(render(out, {"--size", "128x96", "--frames", "3", "--every", "2", "--no-animation"}).status, 0);
+    EXPECT_EQ(listTree(out), (std::vector<std::string>{"final.png", "frames", "frames/frame-00000.png",
+                                                        "frames/frame-00002.png"}));
+}
+
+// Starts the program with its output in files, for signals to reach it.
+pid_t spawnHost(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
+    std::vector<std::string> all = {WATERCOLOR_HOST_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
+    const fs::path earlier = dir / "earlier";
+    ASSERT_EQ(render(earlier, {"--size", "96x64", "--frames", "4", "--every", "2"}).status, 0);
+    const auto before = snapshot(earlier);
+    struct Case {
+        int signal;
+        fs::path out;
+        int status;
+        const char* name;
+    };
+    const Case cases[] = {
+        {SIGINT, dir / "new" / "out", 130, "SIGINT"},  // a folder the run made
+        {SIGTERM, earlier, 143, "SIGTERM"},            // over earlier results
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        const pid_t pid = spawnHost({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
+                                     "--out", c.out.string()},
+                                    out, err);
+        ASSERT_GT(pid, 0);
+        // Until it is well into writing frames.
+        const fs::path staging = c.out / (".frames.partial-" + std::to_string(pid));
+        for (int i = 0; i < 600 && (!fs::exists(staging) || listTree(staging).size() < 20); ++i) usleep(50000);
+        ASSERT_GE(listTree(staging).size(), 20u) << c.name;
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+        const std::string error = readText(err);
+        EXPECT_TRUE(std::regex_match(error, std::regex("watercolor-host: stopped by " + std::string(c.name) +
+                                                       " at frame [0-9]+; nothing was written\n")))
+            << error;
+        EXPECT_EQ(readText(out), "") << c.name;
+        if (c.out == earlier) {
+            EXPECT_TRUE(snapshot(earlier) == before);
+            EXPECT_EQ(listTree(earlier).size(), 5u);
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "new")) << c.name;
+        }
+    }
 }
 
 TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
@@ -531,8 +692,10 @@ TEST_F(HostProgram, VersionIsTheBuildsOwn) {
 }
 
 TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
+    const std::string out = (dir / "out").string();
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"}}) {
+         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"},
+          {"render", "--size", "96x64", "--frames", "3", "--out", out}}) {
         const Outcome r = run(arguments, "", "", "/dev/full");
         EXPECT_EQ(r.status, 1) << arguments.back();
         EXPECT_EQ(r.err, "watercolor-host: cannot write to standard output: No space left on device\n")
