@@ -366,6 +366,45 @@ TEST_F(HostProgram, GestureHeaderStandsInForOptions) {
         << missing.err;
 }
 
+TEST_F(HostProgram, GesturesDuringTheScenesSetUpAreNotLost) {
+    // The scene spends its first two frames after (re)initialisation on its
+    // set-up, which clears what came before; a script may start at once.
+    std::string drag = "size 320x200\n0 down 0.1 0.5\n";
+    for (int i = 1; i <= 40; ++i) drag += std::to_string(i) + " move " + std::to_string(0.1 + 0.02 * i) + " 0.5\n";
+    drag += "41 up 0.9 0.5\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string bare;  // the same surface without paint
+        int x, y;          // where the paint must be, in pixels
+        const char* frames;
+    };
+    const Case cases[] = {
+        // The README's example file starts at frame 0.
+        {"tap at frame 0", "size 800x600\n0 down 0.30 0.40\n6 up 0.30 0.40\n", "size 800x600\n", 240, 240, "20"},
+        {"quick tap in the set-up", "size 320x200\n0 down 0.5 0.5\n1 up 0.5 0.5\n", "size 320x200\n", 160, 100, "20"},
+        {"drag from frame 0", drag, "size 320x200\n", 64, 100, "30"},
+        {"tap as the new size comes", "size 320x200\n10 reinit 256x160\n10 down 0.5 0.5\n11 up 0.5 0.5\n",
+         "size 256x160\n", 128, 80, "30"},
+        {"tap as a new context comes", "size 320x200\n10 context-lost\n10 down 0.5 0.5\n11 up 0.5 0.5\n",
+         "size 320x200\n", 160, 100, "30"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "case" + std::to_string(n++);
+        const Outcome painted = render(dir / name, {"--gestures", gestures(name + ".txt", c.script).string(),
+                                                    "--no-animation", "--frames", c.frames, "--seed", "3"});
+        ASSERT_EQ(painted.status, 0) << c.what << ": " << painted.err;
+        const Outcome bare = render(dir / (name + "-bare"), {"--gestures", gestures(name + "-bare.txt", c.bare).string(),
+                                                              "--no-animation", "--frames", c.frames});
+        ASSERT_EQ(bare.status, 0) << c.what << ": " << bare.err;
+        EXPECT_GT(meanDifference(loadPng(dir / name / "final.png"), loadPng(dir / (name + "-bare") / "final.png"),
+                                 c.x, c.y, 6),
+                  6.0)
+            << c.what;
+    }
+}
+
 TEST_F(HostProgram, FixedFrameCountAndEveryNthFrame) {
     const Outcome r = render(dir / "n", {"--size", "160x128", "--frames", "12", "--every", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
