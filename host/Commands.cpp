@@ -29,6 +29,8 @@ bool startScene(const CommonOptions& options, const Pictures& pictures, int widt
                 " pixels a side";
         return false;
     }
+    // Gestures of a file or a window may come from the first frame on.
+    driver.holdEventsDuringSetUp(true);
     return driver.start(plugin, pictures, width, height, options.hasSeed ? &options.seed : nullptr,
                         error);
 }

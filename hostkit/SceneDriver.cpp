@@ -64,10 +64,21 @@ bool SceneDriver::start(const Plugin& plugin, int width, int height, const unsig
     // The engine's 2D projection for this surface, as a host sets it up.
     mScene.call(kSetOrthoProjection);
     mScene.call(kOnInit);
+    setUpAgain();
     return true;
 }
 
+void SceneDriver::setUpAgain() {
+    mFramesSinceInit = 0;
+    // They were meant for the scene that is gone.
+    mHeld.clear();
+}
+
 void SceneDriver::deliver(const GestureEvent& event) {
+    if (mHoldDuringSetUp && event.kind != GestureKind::Reinit && settingUp()) {
+        mHeld.push_back(event);
+        return;
+    }
     const float position[2] = {event.x, event.y};
     switch (event.kind) {
         case GestureKind::Down: mScene.callTouch(kOnTouchDown, position); break;
@@ -107,19 +118,29 @@ void SceneDriver::reinit(int width, int height) {
     if (resized) refreshBackgroundPixels();
     mScene.call(kSetOrthoProjection);
     mScene.call(kOnReinit);
+    setUpAgain();
 }
 
 void SceneDriver::contextReplaced() {
     for (auto& record : mRecords) record.second->forgetTexture();
     mScene.call(kOnContextChanged);
     mScene.call(kOnReinit);
+    setUpAgain();
 }
 
 bool SceneDriver::drawFrame() {
+    if (!settingUp() && !mHeld.empty()) {
+        std::vector<GestureEvent> held;
+        held.swap(mHeld);
+        for (const GestureEvent& event : held) deliver(event);
+    }
+    ++mFramesSinceInit;
     zo::IAnimationManager* animations = mScene.fields().animationManager;
     if (animations) animations->update();
     bool more = mScene.drawFrame();
     if (animations && animations->anyActive()) more = true;
+    // Held events wait for the next frame, which must come.
+    if (!mHeld.empty()) more = true;
     return more;
 }
 

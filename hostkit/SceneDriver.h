@@ -56,6 +56,14 @@ public:
     // scene or an animation wants further frames.
     bool drawFrame();
 
+    // The scene's first frame after each initialisation shows only the
+    // background and its second sets the GL side up, which clears whatever
+    // the events before it painted. A host that plays a user's input holds
+    // the events of those two frames and delivers them, in order, just
+    // before the third, so that nothing the user did is lost to the set-up.
+    // Off by default: the scene then sees every event when it comes.
+    void holdEventsDuringSetUp(bool hold) { mHoldDuringSetUp = hold; }
+
     // Destroys the scene and takes the pictures out of the texture table.
     void stop();
     // Destroys the scene; the pictures stay.
@@ -68,12 +76,17 @@ public:
 
 private:
     void refreshBackgroundPixels();
+    void setUpAgain();
+    bool settingUp() const { return mFramesSinceInit < 2; }
 
     HostScene mScene;
     const PictureSource* mPictures = nullptr;
     void* mContextKey = nullptr;
     std::vector<std::pair<std::string, MemoryTexture*>> mRecords;
     MemoryTexture* mBackground = nullptr;
+    bool mHoldDuringSetUp = false;
+    long mFramesSinceInit = 0;  // drawn through drawFrame
+    std::vector<GestureEvent> mHeld;
 };
 
 }  // namespace hostkit
