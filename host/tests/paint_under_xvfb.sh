@@ -89,15 +89,20 @@ awk -v v="$far" 'BEGIN { exit !(v < 3) }' || fail "paint far from the drag ($far
 # Once the paint has dried the window waits for input: almost no CPU over
 # a second. A slow machine may take a while to get there.
 ticks() { awk '{ print $14 + $15 }' "/proc/$paint/stat"; }
-resting=""
-for attempt in $(seq 1 15); do
-  before=$(ticks)
-  sleep 1
-  used=$(( $(ticks) - before ))
-  if [ "$used" -le 10 ]; then resting=yes; break; fi
-done
+# wait_for_rest: until the window has used almost no CPU for a second.
+used=""
+wait_for_rest() {
+  local attempt before
+  for attempt in $(seq 1 30); do
+    before=$(ticks)
+    sleep 1
+    used=$(( $(ticks) - before ))
+    [ "$used" -le 10 ] && return 0
+  done
+  return 1
+}
+wait_for_rest || fail "the canvas never came to rest (last second: $used CPU ticks)"
 echo "CPU ticks in a second at rest: $used"
-[ -n "$resting" ] || fail "the canvas never came to rest (last second: $used CPU ticks)"
 
 # A new window size re-initialises the scene at that size.
 xdotool windowsize "$window" 400 300
@@ -119,7 +124,7 @@ xdotool mousemove --window "$window" 120 100 click 1
 sleep 0.1
 xdotool mousemove --window "$window" 300 200 click 1
 xdotool mousemove 2 2
-sleep 2
+wait_for_rest || fail "the canvas never came to rest at the end (last second: $used CPU ticks)"
 xdotool key s
 wait_for 10 saved 004 || fail "no picture saved at the end"
 
