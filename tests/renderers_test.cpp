@@ -683,6 +683,48 @@ TEST_F(Renderers, EachChannelSaturationRaisesItsOwnChannelOfThePaint) {
     EXPECT_GT(meanChange(warm, 0) - meanChange(warm, 2), 3.0);
 }
 
+TEST_F(Renderers, ChannelSaturationsGivePaintOfNoColourItsTint) {
+    // Grey paint, as over gravel, dry and thick enough to cover the paper.
+    Target radial(9, 16), advect(72, 120);
+    radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
+    advect.clear(0.45f * 0.8f, 0.45f * 0.8f, 0.45f * 0.8f, 0.8f);
+    struct Case {
+        const char* what;
+        float red, green, blue;
+        int minWarmth, maxWarmth;  // mean red minus mean green, in levels
+    };
+    const Case cases[] = {
+        // The plain setting: equal thirds leave grey paint grey.
+        {"equal", 0.3333f, 0.3333f, 0.3333f, -2, 2},
+        {"equal and high", 1.0f, 1.0f, 1.0f, -2, 2},
+        // The preset: a warm pigment that shows (a tint of a few per cent
+        // gave 16 levels here), without turning the grey red.
+        {"preset", 1.3f, 0.4f, 0.4f, 35, 110},
+        {"negative", -1.0f, -1.0f, -1.0f, -2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lumora::LMDrawMixWaterBrush mix;
+        mix.initialize(kWidth, kHeight, 0);
+        mix.setBGTexture("bg", false);
+        mix.setBrightness(1.35f);
+        mix.setSaturation(1.2f);
+        mix.setRedSaturation(c.red);
+        mix.setGreenSaturation(c.green);
+        mix.setBlueSaturation(c.blue);
+        mix.setAlphaDensityTextureID(radial.texture, advect.texture);
+        bindScreen();
+        mix.draw();
+        const std::vector<uint8_t> px = readPixels(0, 0, kWidth, kHeight);
+        double red = 0.0, green = 0.0, blue = 0.0;
+        for (size_t i = 0; i < px.size(); i += 4) red += px[i], green += px[i + 1], blue += px[i + 2];
+        const double n = double(px.size() / 4);
+        EXPECT_GE((red - green) / n, c.minWarmth);
+        EXPECT_LE((red - green) / n, c.maxWarmth);
+        EXPECT_NEAR(green / n, blue / n, 2.0) << "green and blue alike";
+    }
+}
+
 TEST_F(Renderers, AdvectWithoutTargetOrDropsPictureDrawsNothing) {
     AdvectRig rig;
     fillPainting(rig.advect);

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
+
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/PaperTexture.h"
 #include "kivcommon/render/PassState.h"
@@ -114,6 +116,26 @@ void brightnessCurve(float exponent, float weights[3]) {
     }
 }
 
+// The channel saturations are the pigment's own colour, a gain for each
+// channel: each saturation over the luminance of the three, so that equal
+// values leave the colour as it is and the grey keeps its brightness, taken
+// at kTint of its strength. The preset's 1.3, 0.4, 0.4 give 1.33, 0.86,
+// 0.86: a warm, red-brown pigment that shows on grey gravel and dark leaves
+// too. (Gains within a few per cent of 1 left the preset's look unseen; at
+// full strength every colour turns red.)
+constexpr float kTint = 0.35f;
+
+void channelGains(float red, float green, float blue, float gain[3]) {
+    const float luminance = 0.299f * red + 0.587f * green + 0.114f * blue;
+    const float channels[3] = {red, green, blue};
+    for (int i = 0; i < 3; ++i) {
+        const float relative = luminance > 0.0f ? channels[i] / luminance : 1.0f;
+        // Values no colour can take (negative luminance, infinities) tint
+        // nothing rather than hand the shader a NaN.
+        gain[i] = std::isfinite(relative) ? 1.0f + kTint * (relative - 1.0f) : 1.0f;
+    }
+}
+
 }  // namespace
 
 bool LMDrawMixWaterBrush::GL::prepare() {
@@ -176,10 +198,6 @@ void LMDrawMixWaterBrush::draw() {
     if (!gl.prepare()) return;
 
     const Settings& s = mSettings;
-    // The channel saturations tint the paint: above their mean a channel is
-    // lifted, below it lowered; equal values leave the colour neutral.
-    const float mean = (s.redSaturation + s.greenSaturation + s.blueSaturation) / 3.0f;
-    const float tint = 0.12f;
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
 
     glUseProgram(gl.program.name);
@@ -188,11 +206,11 @@ void LMDrawMixWaterBrush::draw() {
         const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
         glUniform2f(gl.uPaperScale, mWidth / texels, mHeight / texels);
     }
-    // Saturation mixes each channel with the grey, and the tint scales the
-    // result: colour * saturation * gain + grey * (1 - saturation) * gain.
-    const float gain[3] = {1.0f + (s.redSaturation - mean) * tint,
-                           1.0f + (s.greenSaturation - mean) * tint,
-                           1.0f + (s.blueSaturation - mean) * tint};
+    // Saturation mixes each channel with the grey, and the channel gains
+    // scale the result: colour * saturation * gain + grey * (1 - saturation)
+    // * gain.
+    float gain[3];
+    channelGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
     if (gl.uColourGain >= 0) {
         glUniform3f(gl.uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
                     gain[2] * s.saturation);
