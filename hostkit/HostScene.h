@@ -117,7 +117,29 @@ static_assert(offsetof(SceneFields, textureList) == 288, "");
 static_assert(offsetof(SceneFields, shaders) == 312, "");
 static_assert(offsetof(SceneFields, recordList) == 336, "");
 static_assert(sizeof(SceneFields) == 360, "");
-#endif  // __LP64__
+#elif defined(__wasm32__)
+// The same fields with 32-bit pointers and sizes: the web page's module.
+static_assert(offsetof(SceneFields, textures) == 4, "");
+static_assert(offsetof(SceneFields, nameMap) == 8, "");
+static_assert(offsetof(SceneFields, width) == 20, "");
+static_assert(offsetof(SceneFields, height) == 24, "");
+static_assert(offsetof(SceneFields, hostWords0) == 28, "");
+static_assert(offsetof(SceneFields, aspect) == 44, "");
+static_assert(offsetof(SceneFields, hostWords1) == 48, "");
+static_assert(offsetof(SceneFields, hostFlags) == 104, "");
+static_assert(offsetof(SceneFields, hostWords2) == 108, "");
+static_assert(offsetof(SceneFields, animationManager) == 116, "");
+static_assert(offsetof(SceneFields, model) == 120, "");
+static_assert(offsetof(SceneFields, defaultTexture) == 144, "");
+static_assert(offsetof(SceneFields, backgroundTexture) == 148, "");
+static_assert(offsetof(SceneFields, textureNames) == 152, "");
+static_assert(offsetof(SceneFields, context) == 164, "");
+static_assert(offsetof(SceneFields, renderers) == 168, "");
+static_assert(offsetof(SceneFields, textureList) == 180, "");
+static_assert(offsetof(SceneFields, shaders) == 192, "");
+static_assert(offsetof(SceneFields, recordList) == 204, "");
+static_assert(sizeof(SceneFields) == 216, "");
+#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

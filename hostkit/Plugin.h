@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "hostkit/HostScene.h"
 
@@ -12,6 +13,10 @@ namespace hostkit {
 class Plugin {
 public:
     Plugin() = default;
+    // A plug-in linked into the program itself, as in the web page's
+    // module; name stands for its path in messages.
+    Plugin(void* (*createScene)(), std::string name)
+        : mCreateScene(createScene), mPath(std::move(name)) {}
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 

@@ -121,6 +121,11 @@ void SceneDriver::reinit(int width, int height) {
     setUpAgain();
 }
 
+void SceneDriver::backgroundChanged() {
+    refreshBackgroundPixels();
+    mScene.call(kRefreshBackground);
+}
+
 void SceneDriver::contextReplaced() {
     for (auto& record : mRecords) record.second->forgetTexture();
     mScene.call(kOnContextChanged);

@@ -48,6 +48,10 @@ public:
     void deliver(const GestureEvent& event);
     // The surface now has this size: re-initialise the scene at it.
     void reinit(int width, int height);
+    // The background picture has changed at the same size (a new
+    // photograph): its record takes the new pixels and the scene refreshes
+    // its background.
+    void backgroundChanged();
     // The old context is gone and a fresh one is current: the pictures
     // forget their GL names, the scene hears of it and is initialised anew.
     void contextReplaced();

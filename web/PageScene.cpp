@@ -1,40 +1,26 @@
-// The page's side of the module: one scene on the page's canvas, driven the
-// way the engine's host drives it, through createScene and the scene's table
-// of operations only. The plug-in is linked into the module, not loaded, but
-// nothing here knows its classes. The page's script calls the functions
-// below; they all run on the browser's main thread, where the canvas's
-// WebGL context lives.
+// The page's side of the module: one scene on the page's canvas, driven by
+// the kit's driver exactly as the desktop host drives it, through
+// createScene and the scene's table of operations only. The plug-in is
+// linked into the module, not loaded, but nothing here knows its classes.
+// The page's script calls the functions below; they all run on the
+// browser's main thread, where the canvas's WebGL context lives.
 
 #include <EGL/egl.h>
-#include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "hostkit/GeneratedPictures.h"
-#include "hostkit/HostScene.h"
-#include "kivcommon/MemoryTexture.h"
+#include "hostkit/Plugin.h"
+#include "hostkit/SceneDriver.h"
 
 extern "C" void* createScene();
 
 namespace {
-
-// Matches the gesture kinds the page's script sends.
-enum PointerKind : int {
-    kDown = 0,
-    kMove = 1,
-    kUp = 2,
-    kAltDown = 3,
-    kAltMove = 4,
-    kAltUp = 5,
-    kHoverEnter = 6,
-    kHoverMove = 7,
-    kHoverExit = 8,
-};
 
 // The canvas's WebGL context, made once through EGL: the scene binds to the
 // current EGL context. The browser keeps the same context object across a
@@ -61,148 +47,112 @@ bool makeCanvasContext() {
     return true;
 }
 
-struct Page {
-    hostkit::HostScene scene;
-    void* contextKey = nullptr;
-    std::vector<std::pair<std::string, MemoryTexture*>> records;
-    MemoryTexture* background = nullptr;
-    bool photograph = false;
+// The generated pictures, with the page's photograph as the background once
+// the user has given one (the page cuts it to the canvas itself). A window
+// takes many sizes in its life, so the generated background is made anew
+// for each rather than kept for every size it ever had.
+class PagePictures : public hostkit::GeneratedPictures {
+public:
+    bool picture(const std::string& name, int width, int height, hostkit::Picture& out) const override {
+        if (name != "bg") return GeneratedPictures::picture(name, width, height, out);
+        out = mPhotograph.empty() ? hostkit::makeBackground(width, height) : mPhotograph;
+        return true;
+    }
+    bool hasPhotograph() const override { return !mPhotograph.empty(); }
+    void setPhotograph(hostkit::Picture photograph) { mPhotograph = std::move(photograph); }
+
+private:
+    hostkit::Picture mPhotograph;
 };
 
-Page gPage;
+struct Page {
+    const hostkit::Plugin plugin{createScene, "the page's module"};
+    PagePictures pictures;
+    hostkit::SceneDriver driver;
+};
 
-const hostkit::GeneratedPictures& builtInPictures() {
-    static const hostkit::GeneratedPictures pictures;
-    return pictures;
+// The page's one scene, for as long as the page is open.
+Page& page() {
+    static Page page;
+    return page;
 }
 
-void stopScene() {
-    gPage.scene.destroy();
-    auto table = gTextureMap.find(gPage.contextKey);
-    for (auto& record : gPage.records) {
-        if (table != gTextureMap.end()) {
-            auto entry = table->second.find(record.first);
-            if (entry != table->second.end() && entry->second == record.second) table->second.erase(entry);
-        }
-        delete record.second;
-    }
-    gPage.records.clear();
-    gPage.background = nullptr;
-    gPage.photograph = false;
-    if (table != gTextureMap.end() && table->second.empty()) gTextureMap.erase(table);
+// Pointer kinds as the page's script sends them, in this order.
+constexpr hostkit::GestureKind kPointerKinds[] = {
+    hostkit::GestureKind::Down,       hostkit::GestureKind::Move,      hostkit::GestureKind::Up,
+    hostkit::GestureKind::AltDown,    hostkit::GestureKind::AltMove,   hostkit::GestureKind::AltUp,
+    hostkit::GestureKind::HoverEnter, hostkit::GestureKind::HoverMove, hostkit::GestureKind::HoverExit,
+};
+
+void deliver(hostkit::GestureKind kind, float x = 0.0f, float y = 0.0f) {
+    if (!page().driver.running()) return;
+    hostkit::GestureEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    page().driver.deliver(event);
 }
 
 }  // namespace
 
 extern "C" {
 
-// Makes the canvas's context, a scene at width x height with the built-in
-// pictures, and initialises it. A seed of 0 keeps the scene's own seeding
-// by the time. Returns 0 when the browser gives no WebGL context or the
-// scene asks for a picture this page does not have.
+// Makes the canvas's context and a scene at width x height with the
+// generated pictures (or the photograph given so far), and initialises it.
+// A seed of 0 keeps the scene's own seeding by the time. Returns 0 when the
+// browser gives no WebGL context or the scene cannot start.
 EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
     if (!makeCanvasContext()) return 0;
-    stopScene();
-    gPage.contextKey = eglGetCurrentContext();
-    gPage.scene = hostkit::HostScene(createScene());
-    if (!gPage.scene.valid()) return 0;
-    if (seed != 0) srand(seed);
-    TextureTable& table = gTextureMap[gPage.contextKey];
-    if (gPage.scene.fields().textures != &table) {
-        gPage.scene = hostkit::HostScene();  // a scene this page does not understand is left alone
+    std::string error;
+    Page& p = page();
+    if (!p.driver.start(p.plugin, p.pictures, width, height, seed != 0 ? &seed : nullptr, error)) {
+        // The module's standard error is the console's.
+        std::fprintf(stderr, "cannot start the scene: %s\n", error.c_str());
         return 0;
     }
-    std::vector<std::string> names = {"bg"};
-    for (const std::string& name : gPage.scene.fields().textureNames) names.push_back(name);
-    for (const std::string& name : names) {
-        hostkit::Picture image;
-        if (!builtInPictures().picture(name, width, height, image)) {
-            stopScene();
-            return 0;
-        }
-        const int w = image.width, h = image.height;
-        MemoryTexture* record = new MemoryTexture(w, h, hostkit::bottomRowFirst(std::move(image)));
-        gPage.records.emplace_back(name, record);
-        table[name] = record;
-        if (name == "bg") gPage.background = record;
-    }
-    gPage.scene.setSize(width, height);
-    gPage.scene.call(hostkit::kSetOrthoProjection);
-    gPage.scene.call(hostkit::kOnInit);
     return 1;
 }
 
 // One frame: the engine's animations, then the scene's update and drawing.
 // True while the scene (or an animation) wants another frame.
 EMSCRIPTEN_KEEPALIVE int wcFrame() {
-    if (!gPage.scene.valid()) return 0;
-    zo::IAnimationManager* animations = gPage.scene.fields().animationManager;
-    if (animations) animations->update();
-    bool more = gPage.scene.drawFrame();
-    if (animations && animations->anyActive()) more = true;
-    return more ? 1 : 0;
+    return page().driver.running() && page().driver.drawFrame() ? 1 : 0;
 }
 
 // A pointer event at (x, y) in fractions of the canvas, origin top-left.
 EMSCRIPTEN_KEEPALIVE void wcPointer(int kind, float x, float y) {
-    if (!gPage.scene.valid()) return;
-    const float position[2] = {x, y};
-    hostkit::HostScene& scene = gPage.scene;
-    switch (kind) {
-        case kDown: scene.callTouch(hostkit::kOnTouchDown, position); break;
-        case kMove: scene.callTouch(hostkit::kOnTouchMove, position); break;
-        case kUp: scene.callTouch(hostkit::kOnTouchUp, position); break;
-        case kAltDown: scene.callTouch(hostkit::kOnAltTouchDown, position); break;
-        case kAltMove: scene.callTouch(hostkit::kOnAltTouchMove, position); break;
-        case kAltUp: scene.callTouch(hostkit::kOnAltTouchUp, position); break;
-        case kHoverEnter: scene.callTouch(hostkit::kOnHoverEnter, position); break;
-        case kHoverMove: scene.callTouch(hostkit::kOnHoverMove, position); break;
-        case kHoverExit: scene.callTouch(hostkit::kOnHoverExit, position); break;
-        default: break;
-    }
+    if (kind < 0 || kind >= int(sizeof kPointerKinds / sizeof kPointerKinds[0])) return;
+    deliver(kPointerKinds[kind], x, y);
 }
 
-EMSCRIPTEN_KEEPALIVE void wcFadeOut() {
-    if (gPage.scene.valid()) gPage.scene.call(hostkit::kOnFadeOut);
-}
+EMSCRIPTEN_KEEPALIVE void wcFadeOut() { deliver(hostkit::GestureKind::FadeOut); }
 
-EMSCRIPTEN_KEEPALIVE void wcReset() {
-    if (gPage.scene.valid()) gPage.scene.call(hostkit::kOnReset);
-}
+EMSCRIPTEN_KEEPALIVE void wcReset() { deliver(hostkit::GestureKind::Reset); }
 
-// The canvas now has this size: the scene is initialised anew at it. The
-// built-in background is made again at the new size; a photograph is cut
-// anew by the page, which hands it in afterwards.
+// The canvas now has this size: the scene is initialised anew at it, with
+// the background made (or the photograph cut, by the page, beforehand) for
+// that size.
 EMSCRIPTEN_KEEPALIVE void wcResize(int width, int height) {
-    if (!gPage.scene.valid()) return;
-    if (!gPage.photograph && gPage.background) {
-        gPage.background->setPixels(width, height,
-                                    hostkit::bottomRowFirst(builtInPictures().background(width, height)));
-    }
-    gPage.scene.setSize(width, height);
-    gPage.scene.call(hostkit::kSetOrthoProjection);
-    gPage.scene.call(hostkit::kOnReinit);
+    if (page().driver.running()) page().driver.reinit(width, height);
 }
 
-// A photograph, already cut to the canvas, RGBA and bottom row first, takes
-// the background's place; the scene takes it up again and repaints.
-EMSCRIPTEN_KEEPALIVE void wcBackground(const uint8_t* pixels, int width, int height) {
-    if (!gPage.scene.valid() || !gPage.background || width <= 0 || height <= 0) return;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    gPage.background->setPixels(width, height, std::vector<uint8_t>(pixels, pixels + bytes));
-    gPage.photograph = true;
-    gPage.scene.call(hostkit::kRefreshBackground);
+// A photograph, RGBA, top row first, already cut to the canvas, becomes the
+// background; with refresh set the scene takes it up now and repaints,
+// otherwise at the next re-initialisation.
+EMSCRIPTEN_KEEPALIVE void wcPhotograph(const uint8_t* pixels, int width, int height, int refresh) {
+    if (width <= 0 || height <= 0) return;
+    hostkit::Picture photograph(width, height);
+    std::copy(pixels, pixels + photograph.rgba.size(), photograph.rgba.begin());
+    page().pictures.setPhotograph(std::move(photograph));
+    if (refresh && page().driver.running()) page().driver.backgroundChanged();
 }
 
 // The browser gave the canvas's context back after a loss: every GL name
-// from before is gone. The pictures forget theirs, the scene hears of the
-// new context and is initialised again at its size.
+// from before is gone, and the engine cannot tell, since Emscripten's EGL
+// names every context alike. The driver has the pictures forget their
+// names and tells the scene.
 EMSCRIPTEN_KEEPALIVE void wcContextRestored() {
-    if (!gPage.scene.valid()) return;
-    for (auto& record : gPage.records) record.second->forgetTexture();
-    gPage.scene.call(hostkit::kOnContextChanged);
-    gPage.scene.call(hostkit::kSetOrthoProjection);
-    gPage.scene.call(hostkit::kOnReinit);
+    if (page().driver.running()) page().driver.contextReplaced();
 }
 
 }  // extern "C"

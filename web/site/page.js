@@ -85,8 +85,7 @@
   }
 
   // The photograph scaled to cover the canvas, proportions kept, the
-  // overflow cut evenly, on white paper where it is transparent; rows
-  // bottom first, as GL takes them.
+  // overflow cut evenly, on white paper where it is transparent.
   function coverPixels(bitmap, w, h) {
     const cut = document.createElement('canvas');
     cut.width = w;
@@ -96,20 +95,20 @@
     g.fillRect(0, 0, w, h);
     const scale = Math.max(w / bitmap.width, h / bitmap.height);
     const dw = bitmap.width * scale, dh = bitmap.height * scale;
-    g.translate(0, h);
-    g.scale(1, -1);
     g.imageSmoothingQuality = 'high';
     g.drawImage(bitmap, (w - dw) / 2, (h - dh) / 2, dw, dh);
     return g.getImageData(0, 0, w, h).data;
   }
 
-  function handPhotoIn() {
+  // Hands the photograph in, cut for the canvas's current size; with
+  // refresh the scene takes it up at once, otherwise at its next set-up.
+  function handPhotoIn(refresh) {
     if (!photo || !running) return;
     const pixels = coverPixels(photo, width, height);
     const at = wc._malloc(pixels.length);
     if (!at) return;
     wc.HEAPU8.set(pixels, at);
-    wc._wcBackground(at, width, height);
+    wc._wcPhotograph(at, width, height, refresh ? 1 : 0);
     wc._free(at);
     wake();
   }
@@ -125,7 +124,7 @@
       if (photo) photo.close();
       photo = bitmap;
       message.hidden = true;
-      handPhotoIn();
+      handPhotoIn(true);
       photographs += 1;
       document.body.dataset.photographs = String(photographs);
     } catch (error) {
@@ -139,9 +138,18 @@
     height = h;
     canvas.width = w;
     canvas.height = h;
-    if (!running || lost) return;
-    wc._wcResize(w, h);
-    handPhotoIn();
+    if (running && !lost) fitScene();
+  }
+
+  // Sets the scene up afresh when the canvas has a size it was not set up
+  // for (a resize, or one that happened while the context was lost).
+  let sceneWidth = 0, sceneHeight = 0;
+  function fitScene() {
+    if (sceneWidth === width && sceneHeight === height) return;
+    sceneWidth = width;
+    sceneHeight = height;
+    handPhotoIn(false);
+    wc._wcResize(width, height);
     wake();
   }
 
@@ -272,6 +280,7 @@
     lost = false;
     if (!running) return;
     wc._wcContextRestored();
+    fitScene();
     wake();
   });
 
@@ -300,6 +309,8 @@
       return;
     }
     running = true;
+    sceneWidth = width;
+    sceneHeight = height;
     document.body.dataset.state = 'running';
     wake();
   }
