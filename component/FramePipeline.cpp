@@ -10,6 +10,12 @@ namespace {
 const char* const kMaskTextures[] = {"Mask1", "Mask2", "Mask3"};
 constexpr unsigned kMaskCount = sizeof(kMaskTextures) / sizeof(kMaskTextures[0]);
 
+// While paint goes on, the painting is read back every so many frames with
+// paint (two seconds at 60 frames a second), so that a context lost
+// mid-stroke takes at most that much with it; at rest it is read back at
+// once. A read-back stalls the pipeline, so it is not done every frame.
+constexpr int32_t kKeepEveryFrames = 120;
+
 bool hasObjects(const RenderTarget& target) {
     return target.framebuffer != 0 && target.texture != 0;
 }
@@ -51,18 +57,23 @@ void WaterColorComponent::drawScene() {
     // A lost context or a released pair of targets leaves names of 0. Drawing
     // on would bind the screen as if it were a target, so bring the objects
     // back here and paint them afresh.
+    // What was painted comes back from the kept copy where there is one,
+    // unless a reset is due to prime the painting afresh anyway.
+    bool restored = false;
     if (!hasObjects(mRadialTarget) || !hasObjects(mAdvectTarget)) {
         releaseTargets();
         createTargets();
-        mAdvectPrimed = false;
+        restored = mAdvectPrimed && restoreKeptPainting();
+        if (!restored) mAdvectPrimed = false;
     }
     if (mFlowTexture == 0) {
         buildFlowField("Noise");
-        mAdvectPrimed = false;
+        if (!restored) mAdvectPrimed = false;
     }
 
     if (!mAdvectPrimed) primeAdvection();
     if (!mDrops.empty() || !mWashDrops.empty()) paintDrops();
+    keepPaintingIfDue();
 
     glViewport(0, 0, mSurfaceWidth, mSurfaceHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -108,6 +119,8 @@ void WaterColorComponent::paintDrops() {
     mAdvectBrush.setVelocityRadialTextureID(mFlowTexture, mRadialTarget.texture);
     mAdvectBrush.setFBOID(mAdvectTarget.texture);
     mAdvectBrush.draw();
+    mPaintingUnkept = true;
+    ++mFramesSinceKeep;
 }
 
 void WaterColorComponent::primeAdvection() {
@@ -132,6 +145,40 @@ void WaterColorComponent::primeAdvection() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, mSurfaceWidth, mSurfaceHeight);
     mAdvectPrimed = true;
+    // A primed painting is made again by priming: nothing to keep.
+    discardKeptPainting();
+}
+
+void WaterColorComponent::keepPaintingIfDue() {
+    if (!mPaintingUnkept) return;
+    const bool atRest = mDrops.empty() && mWashDrops.empty() && !mPendingDrop;
+    if (!atRest && mFramesSinceKeep < kKeepEveryFrames) return;
+    mKeptAdvect.read(mAdvectTarget, advectWidth(), advectHeight());
+    mKeptRadial.read(mRadialTarget, radialWidth(), radialHeight());
+    mPaintingUnkept = false;
+    mFramesSinceKeep = 0;
+}
+
+bool WaterColorComponent::restoreKeptPainting() {
+    if (!hasObjects(mRadialTarget) || !hasObjects(mAdvectTarget) ||
+        !mKeptAdvect.holds(advectWidth(), advectHeight()) ||
+        !mKeptRadial.holds(radialWidth(), radialHeight())) {
+        discardKeptPainting();
+        return false;
+    }
+    mKeptAdvect.write(mAdvectTarget, advectWidth(), advectHeight());
+    mKeptRadial.write(mRadialTarget, radialWidth(), radialHeight());
+    // The targets now hold what is kept.
+    mPaintingUnkept = false;
+    mFramesSinceKeep = 0;
+    return true;
+}
+
+void WaterColorComponent::discardKeptPainting() {
+    mKeptAdvect.discard();
+    mKeptRadial.discard();
+    mPaintingUnkept = false;
+    mFramesSinceKeep = 0;
 }
 
 RenderTarget WaterColorComponent::createTarget(unsigned width, unsigned height) {
@@ -189,6 +236,8 @@ void WaterColorComponent::releaseTargets() {
 void WaterColorComponent::rebuildForSize() {
     releaseTargets();
     createTargets();
+    // The new targets are of another size and start empty, as the drops do.
+    discardKeptPainting();
 
     mDrops.clear();
     mWashDrops.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "component/KeptTarget.h"
 #include "component/RenderTarget.h"
 #include "drops/Drop.h"
 #include "engine/LMDrawBGAdvectWaterBrush.h"
@@ -59,6 +60,14 @@ private:
     // Reads the current context's largest texture, renderbuffer and viewport
     // sides into mTargetLimitX and mTargetLimitY.
     void readTargetLimits();
+    // Reads both targets into memory when they hold paint that is not kept
+    // yet and the painting has come to rest or has gone on for a while.
+    void keepPaintingIfDue();
+    // Brings a kept painting into freshly made targets of the same size;
+    // false when there is none to bring.
+    bool restoreKeptPainting();
+    // The kept copy no longer shows what the targets will hold.
+    void discardKeptPainting();
     // Target sizes from the current surface size, within the target limits.
     int radialWidth() const;
     int radialHeight() const;
@@ -117,4 +126,13 @@ private:
     // into them use the same sizes without asking GL every frame.
     int32_t mTargetLimitX = INT32_MAX;
     int32_t mTargetLimitY = INT32_MAX;
+    // The painting as last read back, so that a lost context does not take
+    // it along. The radial target is kept too: the composite reads it, and
+    // at rest it still holds the last drops drawn.
+    KeptTarget mKeptAdvect;
+    KeptTarget mKeptRadial;
+    // The advect target holds paint that the kept copy lacks.
+    bool mPaintingUnkept = false;
+    // Frames with paint drawn since the last read-back.
+    int32_t mFramesSinceKeep = 0;
 };
