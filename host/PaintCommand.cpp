@@ -74,6 +74,20 @@ public:
         return true;
     }
 
+    // The context is destroyed and a new one made current for the same
+    // window, as when a device takes the GL context from an app.
+    bool replaceContext(std::string& error) {
+        SDL_GL_MakeCurrent(mWindow, nullptr);
+        if (mContext) SDL_GL_DeleteContext(mContext);
+        mContext = SDL_GL_CreateContext(mWindow);
+        if (!mContext || SDL_GL_MakeCurrent(mWindow, mContext) != 0) {
+            error = std::string("no new GLES 2 context for the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+
     // Pixels of the GL surface; on a high-density display more than the
     // window's own size.
     void drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(mWindow, &width, &height); }
@@ -201,6 +215,7 @@ private:
             case SDLK_r: send(GestureKind::Reset); break;
             case SDLK_b: send(GestureKind::RefreshBackground); break;
             case SDLK_s: mSaveRequested = true; break;
+            case SDLK_l: return loseContext();
             default: break;
         }
         return true;
@@ -256,6 +271,22 @@ private:
             event.y = std::min(2.0f, std::max(-1.0f, float(windowY) / float(std::max(height, 1))));
         }
         deliver(event);
+    }
+
+    // What a device does to an app sent to the background: the painting
+    // must come back in the new context.
+    bool loseContext() {
+        std::string error;
+        if (!mWindow.replaceContext(error)) {
+            reportProblem(error);
+            return false;
+        }
+        GestureEvent event;
+        event.frame = mFrame;
+        event.kind = GestureKind::ContextLost;
+        mDriver.contextReplaced();
+        mRecording += formatGesture(event) + "\n";
+        return true;
     }
 
     void deliver(const GestureEvent& event) {

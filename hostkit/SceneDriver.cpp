@@ -129,8 +129,13 @@ void SceneDriver::backgroundChanged() {
 void SceneDriver::contextReplaced() {
     for (auto& record : mRecords) record.second->forgetTexture();
     mScene.call(kOnContextChanged);
-    mScene.call(kOnReinit);
-    setUpAgain();
+    // "bg" is registered by its GL name, which died with the old context:
+    // the refresh prepares the picture in the new one and registers it
+    // again. Without targets it repaints nothing, so the painting the
+    // scene kept comes back with the next frame.
+    mScene.call(kRefreshBackground);
+    // The new context starts with the engine's default matrices.
+    mScene.call(kSetOrthoProjection);
 }
 
 bool SceneDriver::drawFrame() {

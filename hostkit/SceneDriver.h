@@ -53,7 +53,9 @@ public:
     // its background.
     void backgroundChanged();
     // The old context is gone and a fresh one is current: the pictures
-    // forget their GL names, the scene hears of it and is initialised anew.
+    // forget their GL names, the scene hears of it, takes up its background
+    // again and gets its projection, and drawing goes on; a new size is a
+    // separate reinit.
     void contextReplaced();
 
     // Advances the engine's animations and draws one frame; true while the
