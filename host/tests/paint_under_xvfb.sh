@@ -4,10 +4,11 @@
 # the second picture shows paint along the drag and the background far from
 # it, that a resting canvas uses no CPU, and that `render` with the recorded
 # session alone paints the window's last picture exactly.
-#   paint_under_xvfb.sh WATERCOLOR_HOST PICTURE_PROBE
+#   paint_under_xvfb.sh WATERCOLOR_HOST PICTURE_PROBE NOISE_PICTURE
 set -euo pipefail
 host=$1
 probe=$2
+noise=$3
 
 work=$(mktemp -d)
 xvfb=""
@@ -46,8 +47,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # keep for the process can no longer be named or suppressed. The scene
 # driving it shares is leak-checked by the render tests.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-"$host" paint --size 480x320 --seed 3 --save-dir "$work" --record "$work/session.txt" \
-  >"$work/paint.log" 2>&1 &
+# The noise picture is named relative to its own folder; the recording must
+# name it so that a replay from anywhere finds it.
+(cd "$(dirname "$noise")" && exec "$host" paint --size 480x320 --seed 3 --noise "$(basename "$noise")" \
+  --save-dir "$work" --record "$work/session.txt") >"$work/paint.log" 2>&1 &
 paint=$!
 wait_for 15 xdotool search --name 'watercolor-host paint' || fail "no paint window appeared"
 window=$(xdotool search --name 'watercolor-host paint' | head -n1)
@@ -138,7 +141,7 @@ grep -q ' hover-move ' "$work/session.txt" || fail "the recording has no hover"
 for event in ' reinit 400x300' ' refresh-background' ' fade-out' ' reset'; do
   grep -q "$event\$" "$work/session.txt" || fail "the recording lacks '$event'"
 done
-for header in 'size 480x320' 'seed 3' 'fit cover'; do
+for header in 'size 480x320' 'seed 3' 'fit cover' "noise $(realpath "$noise")"; do
   grep -qx "$header" "$work/session.txt" || fail "the recording lacks the header line '$header'"
 done
 
