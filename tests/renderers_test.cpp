@@ -506,7 +506,7 @@ TEST_F(Renderers, RadialDropOnACoarseTargetIsSmoothAsItGrows) {
     }
 }
 
-// The advect target with a painting in it, premultiplied.
+// The advect target with a painting in it: colour, and the amount of pigment.
 void fillPainting(const Target& target) {
     std::vector<uint8_t> texels(static_cast<size_t>(target.width) * target.height * 4);
     for (int y = 0; y < target.height; ++y) {
@@ -586,10 +586,11 @@ TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
     // The drop's centre in advect texels: 0.6 of the surface position.
     const uint8_t* centre = at(72, 240);
     EXPECT_GT(centre[3], 60) << "pigment laid where the drop is";
-    // Of the background's colour there, premultiplied.
+    // Of the background's colour there; the target keeps the colour apart
+    // from the amount of pigment, so that thin paint keeps its hue.
     const uint8_t* bg = picture.at(static_cast<int>(120.0f * kWidth / kSurfaceW),
                                    static_cast<int>(400.0f * kHeight / kSurfaceH));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], bg[c] * centre[3] / 255, 40) << c;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], bg[c], 40) << c;
     // Far away the paper stays clean.
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < rig.advect.width; ++x) ASSERT_EQ(at(x, y)[3], 0) << x << ", " << y;

@@ -26,8 +26,15 @@ void main() {
 }
 )";
 
-// The painting is premultiplied pigment colour with the amount of pigment
-// in alpha. Where the drops' water lies, the pigment is carried along the
+// The painting is the pigment's colour with the amount of pigment in alpha,
+// the colour kept apart from the amount: premultiplied into eight bits, a
+// thin wash of a dark colour keeps a handful of levels per channel, and as
+// the wash thins frame by frame the rounding wears the smaller channels
+// away first, until thin paint, at the canvas's edges above all, shows a
+// line of the strongest channel alone (bright blue under a sky) and dark
+// pictures a muddy grey. Bare paper holds the picture's colour, so that
+// paint drawn out over it takes that colour rather than black. The
+// arithmetic below is premultiplied, as before. Where the drops' water lies, the pigment is carried along the
 // flow of the noise and pushed outward by the spreading drops; it thins
 // where the water spreads out and gathers where it stops at the rim, and
 // takes on the colour of the picture beneath. Fresh drops bring pigment of
@@ -77,7 +84,8 @@ void main() {
 
     vec2 velocity = push(radial) * (2.0 * spread) * uShortSide
                   + flow * (uNoiseScalar * kFlowSpeed * wet);
-    vec4 paint = texture2D(uPrevious, vUv - velocity);
+    vec4 held = texture2D(uPrevious, vUv - velocity);
+    vec4 paint = vec4(held.rgb * held.a, held.a);
 
     float divergence = (push(a).y + dot(push(b), vec2(0.866, -0.5)) +
                         dot(push(c), vec2(-0.866, -0.5))) * (spread * 4.0 / (3.0 * kReach));
@@ -89,7 +97,9 @@ void main() {
     paint *= 1.0 - clamp(-pigment * kLift, 0.0, 1.0);
     float deposit = clamp(pigment * kDeposit, 0.0, 1.0) * (1.0 - paint.a);
     paint += deposit * vec4(background, 1.0);
-    gl_FragColor = paint / max(paint.a, 1.0);
+    paint /= max(paint.a, 1.0);
+    vec3 colour = paint.a > 0.5 / 255.0 ? paint.rgb / paint.a : background;
+    gl_FragColor = vec4(clamp(colour, 0.0, 1.0), paint.a);
 }
 )";
 

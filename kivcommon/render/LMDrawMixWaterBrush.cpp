@@ -69,7 +69,7 @@ void main() {
                    (uHasLayers.x / 2.0);
     float rim = max(pigment - around, 0.0) * (1.0 - 0.7 * wet);
 
-    vec3 colour = min(paint.rgb * (1.0 / max(pigment, 1.0 / 255.0)), 1.0);
+    vec3 colour = paint.rgb;
     colour = colour * (uCurve.x + uCurve.z * colour) + sqrt(colour) * uCurve.y;
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = clamp(colour * uColourGain + grey * uGreyGain, 0.0, 1.0);
