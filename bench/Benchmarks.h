@@ -10,6 +10,7 @@ void registerPaintBenchmarks();
 void registerFlowBenchmarks();
 void registerStartupBenchmarks();
 void registerRestBenchmarks();
+void registerKeepBenchmarks();
 
 // Surfaces of the full-frame and start-up rows.
 struct Surface {
@@ -50,6 +51,9 @@ inline std::string flowName(const char* kind, int size) {
 }
 constexpr Surface kStartupSurface = {1080, 1920};
 inline std::string startupName() { return "startup/" + sizeName(kStartupSurface.width, kStartupSurface.height); }
+// The painting's read-back for a lost context, beside 100-drop frames.
+constexpr Surface kKeepSurface = {1080, 1920};
+inline std::string keepName() { return "keep/" + sizeName(kKeepSurface.width, kKeepSurface.height); }
 inline std::string restName(const char* what) { return std::string("rest/") + what; }
 
 }  // namespace bench

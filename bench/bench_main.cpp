@@ -223,6 +223,26 @@ void restTable(std::ostream& out, const CollectingReporter& r) {
     out << "\n";
 }
 
+void keepTable(std::ostream& out, const CollectingReporter& r) {
+    out << "### Keeping the painting for a lost context\n\n"
+           "Both render targets read back into memory, as the scene does when it comes to rest and\n"
+           "every 120 frames with paint, against the steady 100-drop frame just before each read.\n"
+           "Medians of 60.\n\n"
+           "| surface | frame (ms) | read-back (ms) | read-back ÷ frame | per frame at one in 120 | "
+           "kept (MB) |\n"
+           "|---|---:|---:|---:|---:|---:|\n";
+    const Row* row = r.find(keepName());
+    out << "| " << kKeepSurface.width << " × " << kKeepSurface.height << " | ";
+    if (!row || row->error) {
+        out << (row ? row->message : kMissing) << " | | | | |\n\n";
+        return;
+    }
+    const double ratio = row->counter("ratio");
+    out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("keep_ms"), 2) << " | "
+        << times(ratio) << " | " << times(ratio / 120.0) << " | " << fixed(row->counter("kept_mb"), 2)
+        << " |\n\n";
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -253,6 +273,7 @@ int main(int argc, char** argv) {
     bench::registerFlowBenchmarks();
     bench::registerStartupBenchmarks();
     bench::registerRestBenchmarks();
+    bench::registerKeepBenchmarks();
 
     bench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -265,6 +286,7 @@ int main(int argc, char** argv) {
     bench::flowTable(table, reporter);
     bench::startupTable(table, reporter);
     bench::restTable(table, reporter);
+    bench::keepTable(table, reporter);
     std::cout << "\n" << table.str() << std::flush;
     if (!tablePath.empty()) {
         std::ofstream file(tablePath);
