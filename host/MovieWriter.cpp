@@ -1,0 +1,337 @@
+#include "host/MovieWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+namespace {
+
+std::string describe(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+const char* kindName(MovieKind kind) { return kind == MovieKind::Gif ? "GIF" : "video"; }
+
+}  // namespace
+
+void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight) {
+    if (kind == MovieKind::Mp4) {
+        // Chroma at half resolution both ways: a side of odd length has no
+        // whole chroma sample for its last column or row.
+        movieWidth = width < 2 ? 2 : width & ~1;
+        movieHeight = height < 2 ? 2 : height & ~1;
+    } else {
+        movieWidth = width < 1 ? 1 : width;
+        movieHeight = height < 1 ? 1 : height;
+    }
+}
+
+bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
+                        int holdMilliseconds, std::string& error) {
+    close();
+    // FFmpeg tells of every palette and encoder setting; only its errors
+    // concern the user, and they come back through error as well.
+    av_log_set_level(AV_LOG_ERROR);
+    int expectedWidth = 0, expectedHeight = 0;
+    frameSize(kind, width, height, expectedWidth, expectedHeight);
+    if (expectedWidth != width || expectedHeight != height) {
+        error = std::string("a ") + kindName(kind) + " cannot be " + std::to_string(width) + "x" +
+                std::to_string(height);
+        return false;
+    }
+    mKind = kind;
+    mPath = path;
+    mWidth = width;
+    mHeight = height;
+    mFrames = 0;
+
+    const char* format = kind == MovieKind::Gif ? "gif" : "mp4";
+    int status = avformat_alloc_output_context2(&mFormat, nullptr, format, path.c_str());
+    if (status < 0 || !mFormat) {
+        error = std::string("FFmpeg has no ") + format + " writer: " + describe(status);
+        close();
+        return false;
+    }
+    if (!openEncoder(framesPerSecond, error) || (kind == MovieKind::Gif && !openPaletteFilter(error))) {
+        close();
+        return false;
+    }
+    status = avio_open(&mFormat->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (status < 0) {
+        error = "cannot write '" + path + "': " + describe(status);
+        close();
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    if (kind == MovieKind::Mp4) {
+        // The index at the front, so that a browser starts playing before
+        // the whole file has arrived.
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    } else {
+        // In hundredths of a second: one frame time plus the hold.
+        const long delay = std::lround(100.0 / framesPerSecond + holdMilliseconds / 10.0);
+        av_dict_set_int(&options, "final_delay", delay, 0);
+        av_dict_set_int(&options, "loop", 0, 0);
+    }
+    status = avformat_write_header(mFormat, &options);
+    av_dict_free(&options);
+    if (status < 0) {
+        error = "cannot start '" + path + "': " + describe(status);
+        close();
+        return false;
+    }
+    mHeaderWritten = true;
+    return true;
+}
+
+bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
+    const AVCodec* codec = mKind == MovieKind::Gif ? avcodec_find_encoder(AV_CODEC_ID_GIF)
+                                                   : avcodec_find_encoder_by_name("libx264");
+    if (!codec && mKind == MovieKind::Mp4) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+    if (!codec) {
+        error = std::string("FFmpeg here has no ") + (mKind == MovieKind::Gif ? "GIF" : "H.264") + " encoder";
+        return false;
+    }
+    mStream = avformat_new_stream(mFormat, nullptr);
+    mCodec = avcodec_alloc_context3(codec);
+    mFrame = av_frame_alloc();
+    mFiltered = av_frame_alloc();
+    mPacket = av_packet_alloc();
+    if (!mStream || !mCodec || !mFrame || !mFiltered || !mPacket) {
+        error = "out of memory for a " + std::string(kindName(mKind));
+        return false;
+    }
+    const AVRational rate = av_d2q(framesPerSecond, 100000);
+    mCodec->width = mWidth;
+    mCodec->height = mHeight;
+    mCodec->time_base = av_inv_q(rate);
+    mCodec->framerate = rate;
+    mCodec->sample_aspect_ratio = AVRational{1, 1};
+    if (mKind == MovieKind::Mp4) {
+        mCodec->pix_fmt = AV_PIX_FMT_YUV420P;
+        // What swscale's conversion below produces: BT.601 matrix, video
+        // range, from sRGB pixels. Tagged, so that players do not guess.
+        mCodec->colorspace = AVCOL_SPC_SMPTE170M;
+        mCodec->color_range = AVCOL_RANGE_MPEG;
+        mCodec->color_primaries = AVCOL_PRI_BT709;
+        mCodec->color_trc = AVCOL_TRC_IEC61966_2_1;
+        // A key frame every two seconds keeps seeking cheap.
+        mCodec->gop_size = std::max(1, int(std::lround(2.0 * framesPerSecond)));
+        if (std::strcmp(codec->name, "libx264") == 0) {
+            av_opt_set(mCodec->priv_data, "preset", "veryfast", 0);
+            av_opt_set(mCodec->priv_data, "crf", "20", 0);
+        }
+    } else {
+        mCodec->pix_fmt = AV_PIX_FMT_PAL8;
+    }
+    if (mFormat->oformat->flags & AVFMT_GLOBALHEADER) mCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int status = avcodec_open2(mCodec, codec, nullptr);
+    if (status < 0) {
+        error = std::string("cannot open the ") + codec->name + " encoder at " + std::to_string(mWidth) + "x" +
+                std::to_string(mHeight) + ": " + describe(status);
+        return false;
+    }
+    status = avcodec_parameters_from_context(mStream->codecpar, mCodec);
+    if (status < 0) {
+        error = "cannot describe the " + std::string(kindName(mKind)) + " stream: " + describe(status);
+        return false;
+    }
+    mStream->time_base = mCodec->time_base;
+    mStream->avg_frame_rate = rate;
+
+    mFrame->width = mWidth;
+    mFrame->height = mHeight;
+    mFrame->format = mKind == MovieKind::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGBA;
+    status = av_frame_get_buffer(mFrame, 0);
+    if (status < 0) {
+        error = "out of memory for a " + std::string(kindName(mKind)) + " frame";
+        return false;
+    }
+    if (mKind == MovieKind::Mp4) {
+        mScaler = sws_getContext(mWidth, mHeight, AV_PIX_FMT_RGBA, mWidth, mHeight, AV_PIX_FMT_YUV420P,
+                                 SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!mScaler) {
+            error = "swscale cannot convert RGBA to 4:2:0";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MovieWriter::openPaletteFilter(std::string& error) {
+    mGraph = avfilter_graph_alloc();
+    if (!mGraph) {
+        error = "out of memory for the GIF palette";
+        return false;
+    }
+    // One thread: the graph is tiny, and parallel renders each have one.
+    mGraph->nb_threads = 1;
+    char arguments[160];
+    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
+                  mWidth, mHeight, int(AV_PIX_FMT_RGBA), mCodec->time_base.num, mCodec->time_base.den);
+    int status = avfilter_graph_create_filter(&mSource, avfilter_get_by_name("buffer"), "in", arguments, nullptr,
+                                              mGraph);
+    if (status >= 0) {
+        status = avfilter_graph_create_filter(&mSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                              mGraph);
+    }
+    AVFilterInOut* sourceEnd = avfilter_inout_alloc();
+    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
+    if (status >= 0 && sourceEnd && sinkEnd) {
+        sourceEnd->name = av_strdup("in");
+        sourceEnd->filter_ctx = mSource;
+        sinkEnd->name = av_strdup("out");
+        sinkEnd->filter_ctx = mSink;
+        // Every frame gets the 256 colours that suit it best: the paint
+        // changes the picture's colours as it spreads, so one palette for
+        // the whole run would band the late frames, and a palette from all
+        // frames would need all of them before the first is written.
+        status = avfilter_graph_parse_ptr(mGraph,
+                                          "[in]split[a][b];"
+                                          "[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
+                                          "[b][p]paletteuse=new=1:dither=sierra2_4a[out]",
+                                          &sinkEnd, &sourceEnd, nullptr);
+        if (status >= 0) status = avfilter_graph_config(mGraph, nullptr);
+    } else if (status >= 0) {
+        status = AVERROR(ENOMEM);
+    }
+    avfilter_inout_free(&sourceEnd);
+    avfilter_inout_free(&sinkEnd);
+    if (status < 0) {
+        error = "cannot set up FFmpeg's palette filters: " + describe(status);
+        return false;
+    }
+    return true;
+}
+
+bool MovieWriter::add(const Image& frame, std::string& error) {
+    if (!mHeaderWritten) {
+        error = "the " + std::string(kindName(mKind)) + " is not open";
+        return false;
+    }
+    if (frame.width != mWidth || frame.height != mHeight) {
+        error = "a " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + " frame for a " +
+                std::to_string(mWidth) + "x" + std::to_string(mHeight) + " " + kindName(mKind);
+        return false;
+    }
+    // The encoder or the filter may still hold the previous picture.
+    int status = av_frame_make_writable(mFrame);
+    if (status < 0) {
+        error = "out of memory for a " + std::string(kindName(mKind)) + " frame";
+        return false;
+    }
+    const uint8_t* rows[1] = {frame.rgba.data()};
+    const int strides[1] = {frame.width * 4};
+    if (mKind == MovieKind::Mp4) {
+        sws_scale(mScaler, rows, strides, 0, mHeight, mFrame->data, mFrame->linesize);
+    } else {
+        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], rows[0], strides[0], strides[0], mHeight);
+    }
+    mFrame->pts = mFrames;
+    const bool ok = mKind == MovieKind::Mp4 ? encode(mFrame, error) : filterAndEncode(mFrame, error);
+    if (ok) ++mFrames;
+    return ok;
+}
+
+bool MovieWriter::filterAndEncode(AVFrame* frame, std::string& error) {
+    int status = av_buffersrc_add_frame_flags(mSource, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
+    if (status < 0) {
+        error = "cannot pass a frame to the GIF palette: " + describe(status);
+        return false;
+    }
+    for (;;) {
+        status = av_buffersink_get_frame(mSink, mFiltered);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+        if (status < 0) {
+            error = "cannot make a GIF frame's palette: " + describe(status);
+            return false;
+        }
+        mFiltered->pict_type = AV_PICTURE_TYPE_NONE;
+        const bool ok = encode(mFiltered, error);
+        av_frame_unref(mFiltered);
+        if (!ok) return false;
+    }
+}
+
+bool MovieWriter::encode(AVFrame* frame, std::string& error) {
+    int status = avcodec_send_frame(mCodec, frame);
+    if (status < 0) {
+        error = "cannot encode a " + std::string(kindName(mKind)) + " frame: " + describe(status);
+        return false;
+    }
+    for (;;) {
+        status = avcodec_receive_packet(mCodec, mPacket);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+        if (status < 0) {
+            error = "cannot encode a " + std::string(kindName(mKind)) + " frame: " + describe(status);
+            return false;
+        }
+        av_packet_rescale_ts(mPacket, mCodec->time_base, mStream->time_base);
+        mPacket->stream_index = mStream->index;
+        status = av_interleaved_write_frame(mFormat, mPacket);
+        av_packet_unref(mPacket);
+        if (status < 0) {
+            error = "cannot write '" + mPath + "': " + describe(status);
+            return false;
+        }
+    }
+}
+
+bool MovieWriter::finish(std::string& error) {
+    if (!mHeaderWritten) {
+        error = "the " + std::string(kindName(mKind)) + " is not open";
+        return false;
+    }
+    bool ok = (mKind == MovieKind::Mp4 || filterAndEncode(nullptr, error)) && encode(nullptr, error);
+    if (ok) {
+        const int status = av_write_trailer(mFormat);
+        if (status < 0) {
+            error = "cannot complete '" + mPath + "': " + describe(status);
+            ok = false;
+        }
+    }
+    mHeaderWritten = false;
+    if (ok) {
+        const int status = avio_closep(&mFormat->pb);
+        if (status < 0) {
+            error = "cannot write '" + mPath + "': " + describe(status);
+            ok = false;
+        }
+    }
+    close();
+    return ok;
+}
+
+void MovieWriter::close() {
+    if (mFormat && mFormat->pb) avio_closep(&mFormat->pb);
+    avfilter_graph_free(&mGraph);
+    mSource = nullptr;
+    mSink = nullptr;
+    sws_freeContext(mScaler);
+    mScaler = nullptr;
+    av_packet_free(&mPacket);
+    av_frame_free(&mFiltered);
+    av_frame_free(&mFrame);
+    avcodec_free_context(&mCodec);
+    if (mFormat) avformat_free_context(mFormat);
+    mFormat = nullptr;
+    mStream = nullptr;
+    mHeaderWritten = false;
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+
+#include "host/Image.h"
+
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVFilterGraph;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+namespace host {
+
+enum class MovieKind {
+    // H.264 in MP4, 4:2:0, which phones and browsers play.
+    Mp4,
+    // An animated GIF, looping, each frame with a palette made for it.
+    Gif,
+};
+
+// A movie written to a file while it is painted: every frame goes through
+// the encoder when it is added, so a long run holds none of them.
+class MovieWriter {
+public:
+    MovieWriter() = default;
+    ~MovieWriter() { close(); }
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    // The size a movie of this kind has for frames of about width x height:
+    // 4:2:0 needs even sides.
+    static void frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight);
+
+    // Opens path (its contents are replaced). width and height must be a
+    // frameSize. The last frame of a GIF lasts holdMilliseconds longer
+    // before the loop restarts; a video simply ends on it.
+    bool begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
+               int holdMilliseconds, std::string& error);
+    // frame must have the size given to begin.
+    bool add(const Image& frame, std::string& error);
+    // Drains the encoder and completes the file; the writer is spent.
+    bool finish(std::string& error);
+
+    int frames() const { return mFrames; }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+
+private:
+    bool openEncoder(double framesPerSecond, std::string& error);
+    bool openPaletteFilter(std::string& error);
+    // Encodes frame (null: drain) and writes what the encoder gives back.
+    bool encode(AVFrame* frame, std::string& error);
+    // Through the palette filter into the encoder; null drains the filter.
+    bool filterAndEncode(AVFrame* frame, std::string& error);
+    void close();
+
+    MovieKind mKind = MovieKind::Mp4;
+    std::string mPath;
+    AVFormatContext* mFormat = nullptr;
+    AVStream* mStream = nullptr;
+    AVCodecContext* mCodec = nullptr;
+    AVFrame* mFrame = nullptr;
+    AVFrame* mFiltered = nullptr;
+    AVPacket* mPacket = nullptr;
+    SwsContext* mScaler = nullptr;
+    AVFilterGraph* mGraph = nullptr;
+    AVFilterContext* mSource = nullptr;
+    AVFilterContext* mSink = nullptr;
+    bool mHeaderWritten = false;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mFrames = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,161 @@
+// The movies the host streams its frames into, read back through
+// libavformat as a player reads them.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/MovieWriter.h"
+#include "host/tests/MovieProbe.h"
+
+namespace fs = std::filesystem;
+using host::Image;
+using host::MovieKind;
+using host::MovieWriter;
+
+namespace {
+
+// A disc that crosses a gradient from left to right while the picture's
+// hue turns from warm to cold, so that the frames differ in where things
+// are and in which colours they use.
+Image movingDisc(int width, int height, int frame, int frames) {
+    Image image(width, height);
+    const double t = frames > 1 ? double(frame) / (frames - 1) : 0.0;
+    const double cx = (0.15 + 0.7 * t) * width, cy = 0.5 * height, r = 0.2 * height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.at(x, y);
+            const double g = double(x) / width;
+            p[0] = uint8_t(std::lround((1.0 - t) * (120 + 120 * g)));
+            p[1] = uint8_t(std::lround(60 + 80 * double(y) / height));
+            p[2] = uint8_t(std::lround(t * (120 + 120 * g)));
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) p[0] = p[1] = p[2] = 245;
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+class MovieWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/watercolor-movie-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+struct MovieCase {
+    const char* name;
+    MovieKind kind;
+    int width, height;  // asked for
+    int movieWidth, movieHeight;
+    double fps;
+    const char* codec;
+    double tolerance;  // mean difference of the last frame, 0 to 255
+};
+
+TEST_F(MovieWriterTest, FramesDecodeAtTheirSizeRateAndPicture) {
+    const MovieCase cases[] = {
+        {"odd.mp4", MovieKind::Mp4, 97, 61, 96, 60, 30.0, "h264", 4.0},
+        {"even.mp4", MovieKind::Mp4, 80, 48, 80, 48, 24.0, "h264", 4.0},
+        {"odd.gif", MovieKind::Gif, 67, 45, 67, 45, 20.0, "gif", 4.0},
+    };
+    constexpr int kFrames = 14;
+    for (const MovieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int w = 0, h = 0;
+        MovieWriter::frameSize(c.kind, c.width, c.height, w, h);
+        EXPECT_EQ(w, c.movieWidth);
+        EXPECT_EQ(h, c.movieHeight);
+        const std::string path = (dir / c.name).string();
+        MovieWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.begin(path, c.kind, w, h, c.fps, 1500, error)) << error;
+        for (int f = 0; f < kFrames; ++f) {
+            ASSERT_TRUE(writer.add(movingDisc(w, h, f, kFrames), error)) << error;
+        }
+        EXPECT_EQ(writer.frames(), kFrames);
+        ASSERT_TRUE(writer.finish(error)) << error;
+
+        const hosttest::MovieFacts facts = hosttest::probeMovie(path);
+        ASSERT_EQ(facts.error, "");
+        EXPECT_EQ(facts.codec, c.codec);
+        EXPECT_EQ(facts.frames, kFrames);
+        EXPECT_EQ(facts.width, w);
+        EXPECT_EQ(facts.height, h);
+        if (c.kind == MovieKind::Mp4) {
+            EXPECT_EQ(facts.pixelFormat, "yuv420p");
+        }
+        ASSERT_EQ(facts.frameTimes.size(), size_t(kFrames - 1));
+        for (double seconds : facts.frameTimes) EXPECT_NEAR(seconds, 1.0 / c.fps, 1e-3);
+        // Each end of the run looks like the frame that was given there,
+        // and not like the other end.
+        const Image first = movingDisc(w, h, 0, kFrames), last = movingDisc(w, h, kFrames - 1, kFrames);
+        EXPECT_LT(hosttest::meanDifference(facts.last, last), c.tolerance);
+        EXPECT_LT(hosttest::meanDifference(facts.first, first), c.tolerance);
+        EXPECT_GT(hosttest::meanDifference(facts.last, first), 5 * c.tolerance);
+    }
+}
+
+// The delays of a GIF's frames in hundredths of a second, from its graphic
+// control extensions, in order.
+std::vector<int> gifDelays(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> delays;
+    for (size_t i = 0; i + 6 < bytes.size(); ++i) {
+        if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 4) {
+            delays.push_back(bytes[i + 4] | (bytes[i + 5] << 8));
+            i += 7;
+        }
+    }
+    return delays;
+}
+
+TEST_F(MovieWriterTest, GifHoldsItsLastFrameBeforeTheLoopRestarts) {
+    const std::string path = (dir / "hold.gif").string();
+    MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.begin(path, MovieKind::Gif, 40, 30, 25.0, 1500, error)) << error;
+    for (int f = 0; f < 5; ++f) ASSERT_TRUE(writer.add(movingDisc(40, 30, f, 5), error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
+    EXPECT_EQ(gifDelays(path), (std::vector<int>{4, 4, 4, 4, 154}));
+}
+
+TEST_F(MovieWriterTest, RefusesWhatItCannotWrite) {
+    struct Refusal {
+        const char* name;
+        MovieKind kind;
+        std::string path;
+        int width, height;
+        const char* error;
+    };
+    const Refusal refusals[] = {
+        {"odd width", MovieKind::Mp4, (dir / "a.mp4").string(), 31, 20, "a video cannot be 31x20"},
+        {"no such folder", MovieKind::Gif, (dir / "missing" / "a.gif").string(), 30, 20,
+         "cannot write '"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        MovieWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.begin(r.path, r.kind, r.width, r.height, 30.0, 0, error));
+        EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
+    }
+    MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.begin((dir / "b.mp4").string(), MovieKind::Mp4, 32, 20, 30.0, 0, error)) << error;
+    EXPECT_FALSE(writer.add(Image(30, 20), error));
+    EXPECT_EQ(error, "a 30x20 frame for a 32x20 video");
+}
+
+}  // namespace
