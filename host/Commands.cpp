@@ -31,8 +31,11 @@ bool startScene(const CommonOptions& options, const Pictures& pictures, int widt
     }
     // Gestures of a file or a window may come from the first frame on.
     driver.holdEventsDuringSetUp(true);
-    return driver.start(plugin, pictures, width, height, options.hasSeed ? &options.seed : nullptr,
-                        error);
+    if (!driver.start(plugin, pictures, width, height, options.hasSeed ? &options.seed : nullptr, error)) {
+        return false;
+    }
+    driver.keepComponentParameters(options.brush.parameters());
+    return true;
 }
 
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,

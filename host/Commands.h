@@ -46,7 +46,8 @@ int readCommandLine(const std::vector<std::string>& arguments,
 // The start that both commands make once their GL context of the surface
 // size is current: the plug-in loaded on this thread, as the engine loads
 // it, the pictures held against the GL's texture limit, and the scene
-// started at width x height. False with one line in error.
+// started at width x height with the brush controls kept in force. False
+// with one line in error.
 bool startScene(const CommonOptions& options, const Pictures& pictures, int width, int height,
                 hostkit::Plugin& plugin, hostkit::SceneDriver& driver, std::string& error);
 

@@ -189,7 +189,12 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         for (size_t i = 0; i < std::size(kPictureKeywords); ++i) {
             if (words[0] == kPictureKeywords[i]) picture = script.pictures.all()[i];
         }
-        const bool header = picture || words[0] == "size" || words[0] == "seed" || words[0] == "fit";
+        int brush = -1;
+        for (int c = 0; c < kBrushControlCount; ++c) {
+            if (words[0] == brushControlInfo(BrushControl(c)).name) brush = c;
+        }
+        const bool header =
+            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit";
         if (header) {
             const std::string& keyword = words[0];
             for (const std::string& seen : headers) {
@@ -212,6 +217,11 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                     return fail("'fit' takes one of cover, stretch or keep");
                 }
                 script.hasFit = true;
+            } else if (brush >= 0) {
+                if (words.size() != 2) return fail("'" + keyword + "' takes one number");
+                if (!parseBrushControl(BrushControl(brush), words[1], script.brush, problem)) {
+                    return fail("'" + keyword + "': " + problem);
+                }
             } else {
                 if (words.size() != 2 || words[1].empty()) {
                     return fail("'" + keyword + "' takes one file name (in \"quotes\" if it has blanks)");
@@ -304,6 +314,7 @@ std::string formatGestureHeader(const GestureScript& script) {
         if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
     }
     if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
+    header += formatBrushControls(script.brush);
     return header;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/BrushControls.h"
 #include "host/Pictures.h"
 #include "hostkit/SceneEvent.h"
 
@@ -24,6 +25,7 @@ struct GestureScript {
     unsigned seed = 0;
     PictureFiles pictures;
     bool hasFit = false;
+    BrushControls brush;
 
     long lastFrame() const { return events.empty() ? -1 : events.back().frame; }
 };
@@ -33,8 +35,10 @@ bool gestureHasPosition(GestureKind kind);
 
 // Parses the gesture format: "FRAME EVENT [ARGUMENTS]" a line, "#" starts a
 // comment, blank lines are skipped, and before the first event optional
-// header lines, each at most once: "size WxH", "seed N", "fit MODE" and a
-// picture file each for "bg", "noise", "tube", "mask1" to "mask3". A word
+// header lines, each at most once: "size WxH", "seed N", "fit MODE", a
+// picture file each for "bg", "noise", "tube", "mask1" to "mask3", and a
+// value each for the brush controls "fade-delay", "brightness",
+// "saturation" and "drop-size". A word
 // may be "quoted", with \", \\ and \xNN inside. On the first bad line
 // returns false with error "SOURCE:LINE: problem".
 bool parseGestures(const std::string& text, const std::string& source, GestureScript& out,

@@ -26,7 +26,13 @@ const char* const kMainHelp =
     "  --mask1 FILE, --mask2 FILE, --mask3 FILE\n"                                          \
     "                       blot masks, white where paint goes\n"                           \
     "  --seed N             seed the random generator after the scene is made, so that\n"   \
-    "                       the same gestures give the same picture\n"
+    "                       the same gestures give the same picture\n"             \
+    "  --fade-delay S       seconds a fade-out waits before the paint fades, 0 to 60\n"    \
+    "                       (the scene's own: 1.5)\n"                                     \
+    "  --brightness B       brightness of the paint, 0.5 to 2 (the scene's own: 1.35)\n"   \
+    "  --saturation S       saturation of the paint, 0 to 3 (the scene's own: 1.2)\n"      \
+    "  --drop-size F        drops start F x 0.175 x the surface width across, 0.05 to 4\n"  \
+    "                       (the scene's own: 2 x 0.8 x 0.175 x the shorter side)\n"
 
 const char* const kRenderHelp =
     "usage: watercolor-host render [options]\n"
@@ -185,6 +191,20 @@ std::vector<Option> commonOptions(CommonOptions& o) {
     };
 }
 
+void addBrushOptions(std::vector<Option>& options, CommonOptions& o) {
+    // Option names live as long as the program.
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (int c = 0; c < kBrushControlCount; ++c) names.push_back(std::string("--") + brushControlInfo(BrushControl(c)).name);
+        return names;
+    }();
+    for (int c = 0; c < kBrushControlCount; ++c) {
+        options.push_back({kNames[c].c_str(), true, [&o, c](const std::string& value, std::string& problem) {
+                               return parseBrushControl(BrushControl(c), value, o.brush, problem);
+                           }});
+    }
+}
+
 }  // namespace
 
 void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
@@ -196,6 +216,7 @@ void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
         options.hasFit = true;
         options.pictures.fit = script.pictures.fit;
     }
+    options.brush.fillFrom(script.brush);
     const auto chosen = options.pictures.all();
     const auto named = script.pictures.all();
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -207,6 +228,7 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
                         std::string& error) {
     RenderOptions o;
     std::vector<Option> options = commonOptions(o.common);
+    addBrushOptions(options, o.common);
     const std::vector<Option> own = {
         {"--gestures", true, text(o.gestures)},
         {"--frames", true, whole(o.frames, 1, 1000000)},
@@ -228,6 +250,7 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
                        std::string& error) {
     PaintOptions o;
     std::vector<Option> options = commonOptions(o.common);
+    addBrushOptions(options, o.common);
     const std::vector<Option> own = {
         {"--record", true, text(o.record)},
         {"--save-dir", true, text(o.saveDir)},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/BrushControls.h"
 #include "host/Gestures.h"
 #include "host/Pictures.h"
 
@@ -17,6 +18,7 @@ struct CommonOptions {
     bool hasFit = false;
     bool hasSeed = false;
     unsigned seed = 0;
+    BrushControls brush;
     bool help = false;
     bool version = false;
 };

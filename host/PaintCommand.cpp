@@ -126,6 +126,7 @@ public:
         header.seed = mOptions.common.seed;
         header.pictures = absolutePaths(mOptions.common.pictures);
         header.hasFit = true;
+        header.brush = mOptions.common.brush;
         mRecording = "# recorded by watercolor-host paint; play it with\n"
                      "#   watercolor-host render --gestures FILE\n" +
                      formatGestureHeader(header);

@@ -14,6 +14,7 @@
 
 #include "engine/Animation.h"
 #include "engine/IAnimationManager.h"
+#include "engine/LMISceneComponent.h"
 #include "engine/ModelObject.h"
 #include "engine/SharedTexture.h"
 
@@ -82,6 +83,15 @@ struct SceneFields {
     std::vector<HostRecord> recordList;
 };
 
+// What the painting scene adds to its base's fields: the engine scene
+// component it paints with, made anew by every initialisation and null
+// before the first. The host reaches the component's parameters through the
+// engine's component interface, as the engine itself would.
+struct PaintingSceneFields {
+    SceneFields base;
+    Lumora::LMISceneComponent* component;
+};
+
 // The animation manager behind animationManager: its table, then the list
 // that the host fills.
 struct AnimationManagerFields {
@@ -117,6 +127,7 @@ static_assert(offsetof(SceneFields, textureList) == 288, "");
 static_assert(offsetof(SceneFields, shaders) == 312, "");
 static_assert(offsetof(SceneFields, recordList) == 336, "");
 static_assert(sizeof(SceneFields) == 360, "");
+static_assert(offsetof(PaintingSceneFields, component) == 360, "");
 #elif defined(__wasm32__)
 // The same fields with 32-bit pointers and sizes: the web page's module.
 static_assert(offsetof(SceneFields, textures) == 4, "");
@@ -139,6 +150,7 @@ static_assert(offsetof(SceneFields, textureList) == 180, "");
 static_assert(offsetof(SceneFields, shaders) == 192, "");
 static_assert(offsetof(SceneFields, recordList) == 204, "");
 static_assert(sizeof(SceneFields) == 216, "");
+static_assert(offsetof(PaintingSceneFields, component) == 216, "");
 #endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -154,6 +166,9 @@ public:
     bool valid() const { return mObject != nullptr; }
     void* object() const { return mObject; }
     SceneFields& fields() const { return *static_cast<SceneFields*>(mObject); }
+    Lumora::LMISceneComponent* component() const {
+        return static_cast<PaintingSceneFields*>(mObject)->component;
+    }
 
     // The size fields, as a host writes them before onInit or onReinit.
     void setSize(int width, int height) const {

@@ -72,6 +72,32 @@ void SceneDriver::setUpAgain() {
     mFramesSinceInit = 0;
     // They were meant for the scene that is gone.
     mHeld.clear();
+    // A new component: it takes the kept parameters back as it sets itself
+    // up in these two frames.
+    mKeptDueDraws = 2;
+    mFadeDelayDue = true;
+}
+
+void SceneDriver::keepComponentParameters(std::vector<ComponentParameter> parameters) {
+    mKept = std::move(parameters);
+    applyKeptParameters();
+}
+
+void SceneDriver::applyKeptParameters() {
+    Lumora::LMISceneComponent* component = mScene.valid() ? mScene.component() : nullptr;
+    if (!component) return;
+    for (const ComponentParameter& p : mKept) {
+        if (p.index != 0) component->setParameter(p.index, p.value);
+    }
+}
+
+void SceneDriver::applyKeptFadeDelay() {
+    Lumora::LMISceneComponent* component = mScene.valid() ? mScene.component() : nullptr;
+    if (!component || !mFadeDelayDue) return;
+    mFadeDelayDue = false;
+    for (const ComponentParameter& p : mKept) {
+        if (p.index == 0) component->setParameter(p.index, p.value);
+    }
 }
 
 void SceneDriver::deliver(const GestureEvent& event) {
@@ -95,6 +121,20 @@ void SceneDriver::deliver(const GestureEvent& event) {
         case GestureKind::RefreshBackground: mScene.call(kRefreshBackground); break;
         case GestureKind::Reinit: reinit(event.width, event.height); break;
         case GestureKind::ContextLost: break;  // the context's owner replaces it first
+    }
+    switch (event.kind) {
+        case GestureKind::Down:
+        case GestureKind::AltDown:
+            applyKeptParameters();
+            mFadeDelayDue = true;
+            break;
+        case GestureKind::FadeOut: applyKeptFadeDelay(); break;
+        case GestureKind::Reset:
+            // The reset runs in the next frame.
+            mKeptDueDraws = std::max(mKeptDueDraws, 1);
+            mFadeDelayDue = true;
+            break;
+        default: break;
     }
 }
 
@@ -148,6 +188,10 @@ bool SceneDriver::drawFrame() {
     zo::IAnimationManager* animations = mScene.fields().animationManager;
     if (animations) animations->update();
     bool more = mScene.drawFrame();
+    if (mKeptDueDraws > 0) {
+        --mKeptDueDraws;
+        applyKeptParameters();
+    }
     if (animations && animations->anyActive()) more = true;
     // Held events wait for the next frame, which must come.
     if (!mHeld.empty()) more = true;

@@ -14,6 +14,12 @@ namespace hostkit {
 class PictureSource;
 class Plugin;
 
+// A parameter of the scene's component (setParameter's index and value).
+struct ComponentParameter {
+    int index;
+    float value;
+};
+
 // Runs one scene the way the engine's host does: the pictures into the
 // current context's table of the engine's texture map, the size fields and
 // the projection, onInit, the events, and each frame the engine's
@@ -70,6 +76,17 @@ public:
     // Off by default: the scene then sees every event when it comes.
     void holdEventsDuringSetUp(bool hold) { mHoldDuringSetUp = hold; }
 
+    // Parameters of the scene's component that hold for the driver's whole
+    // run. The component takes them back whenever it resets (to its preset
+    // colours and its own drop size) and a new component comes with every
+    // initialisation, so the driver sends them again after each of those:
+    // after the frames that set a new component up, after the frame that
+    // runs a requested reset and after each touch (the touch that ends a
+    // finished fade-out resets the scene). Parameter 0, the fade delay,
+    // counts down once a fade-out starts, so it is sent as the fade-out
+    // begins and only then, never into a running fade.
+    void keepComponentParameters(std::vector<ComponentParameter> parameters);
+
     // Destroys the scene and takes the pictures out of the texture table.
     void stop();
     // Destroys the scene; the pictures stay.
@@ -84,6 +101,9 @@ private:
     void refreshBackgroundPixels();
     void setUpAgain();
     bool settingUp() const { return mFramesSinceInit < 2; }
+    // Every kept parameter but the fade delay.
+    void applyKeptParameters();
+    void applyKeptFadeDelay();
 
     HostScene mScene;
     const PictureSource* mPictures = nullptr;
@@ -93,6 +113,9 @@ private:
     bool mHoldDuringSetUp = false;
     long mFramesSinceInit = 0;  // drawn through drawFrame
     std::vector<GestureEvent> mHeld;
+    std::vector<ComponentParameter> mKept;
+    int mKeptDueDraws = 0;          // frames after which to send them again
+    bool mFadeDelayDue = false;     // no fade-out has started since a reset
 };
 
 }  // namespace hostkit

@@ -179,6 +179,42 @@ TEST_F(HostSlotsTest, DrawAndTouchSlotsCarryTheirActions) {
     }
 }
 
+TEST_F(HostSlotsTest, ComponentIsReachedThroughTheEngineInterface) {
+    EXPECT_EQ(scene->component(), nullptr);  // made by the initialisation
+    ready();
+    Lumora::LMISceneComponent* component = scene->component();
+    ASSERT_NE(component, nullptr);
+    // The engine's slots reach the scene's own component: what it answers
+    // is what the scene's frame answers.
+    EXPECT_TRUE(component->isSceneEmpty());
+    scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
+    EXPECT_FALSE(component->isSceneEmpty());
+    EXPECT_TRUE(scene->drawFrame());
+    // A fade delay of 4 s through parameter 0: the scene stays awake until
+    // the fade level has fallen, 80 frames and 17 steps after the fade-out
+    // begins, longer than its drops live.
+    component->setParameter(0, 4.0f);
+    scene->call(hostkit::kOnFadeOut);
+    int frames = 0;
+    while (scene->drawFrame() && frames < 400) ++frames;
+    hostkit::HostScene other(Plugin::instance().createScene());
+    other.fields().width = 200;
+    other.fields().height = 120;
+    other.call(hostkit::kOnInit);
+    ASSERT_TRUE(other.drawFrame());
+    ASSERT_FALSE(other.drawFrame());
+    other.callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
+    other.call(hostkit::kOnFadeOut);
+    int otherFrames = 0;
+    while (other.drawFrame() && otherFrames < 400) ++otherFrames;
+    other.destroy();
+    // With the scene's own delay of 30 frames its drops outlive the fade.
+    EXPECT_NEAR(frames, 80 + 17, 2);
+    EXPECT_LT(otherFrames + 20, frames) << otherFrames;
+    scene->call(hostkit::kOnReinit);
+    EXPECT_NE(scene->component(), nullptr);
+}
+
 TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
     ready();
     scene->call(hostkit::kOnFadeOut);

@@ -84,6 +84,10 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"bg \"open.png\n", "g.txt:1: a quoted word has no closing '\"'"},
         {"bg \"a\\qb.png\"\n", "g.txt:1: a quoted word holds '\\' not followed by"},
         {"bg \"a\\x4\"\n", "g.txt:1: a quoted word holds '\\' not followed by"},
+        {"saturation 3.5\n", "g.txt:1: 'saturation': '3.5' is not a saturation from 0 to 3"},
+        {"drop-size 1\ndrop-size 2\n", "g.txt:2: a second 'drop-size' line"},
+        {"brightness\n", "g.txt:1: 'brightness' takes one number"},
+        {"0 reset\nfade-delay 2\n", "g.txt:2: 'fade-delay' must come before the first event"},
     };
     for (const Case& c : cases) {
         GestureScript script;
@@ -164,6 +168,8 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
         "fit keep\n"
         "noise \"/my pictures/noise #2.png\"\n"
         "mask3 \"tab\\x09quote\\\"back\\\\slash\"\n"
+        "saturation 2.25\n"
+        "fade-delay 0.1\n"
         "0 down 0.5 0.5\n";
     GestureScript script;
     std::string error;
@@ -177,6 +183,9 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(script.pictures.noise, "/my pictures/noise #2.png");
     EXPECT_EQ(script.pictures.masks[2], "tab\tquote\"back\\slash");
     EXPECT_EQ(script.pictures.tube, "");
+    EXPECT_TRUE(script.brush.set[host::kSaturation]);
+    EXPECT_EQ(script.brush.value[host::kSaturation], 2.25);
+    EXPECT_FALSE(script.brush.set[host::kBrightness]);
     ASSERT_EQ(script.events.size(), 1u);
 
     // Written out and read again, every name comes back byte for byte,
@@ -194,6 +203,15 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(back.pictures.fit, host::BackgroundFit::Keep);
     EXPECT_EQ(back.pictures.all().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
+    // The brush controls come back as the floats the component was given.
+    const auto sent = script.brush.parameters(), again = back.brush.parameters();
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].index, sent[i].index);
+        EXPECT_EQ(again[i].value, sent[i].value);
+    }
+    EXPECT_EQ(again[0].index, 0);  // fade-delay
+    EXPECT_EQ(again[0].value, 0.1f);
 
     // A file without header lines names nothing.
     GestureScript bare;

@@ -744,4 +744,147 @@ TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
     }
 }
 
+// Mean over the pixels that paint changed (against bare) of the colour's
+// spread (saturation) and of its brightness.
+struct PaintLook {
+    double painted = 0.0;  // fraction of the surface
+    double spread = 0.0;   // max - min channel
+    double light = 0.0;    // mean of the channels
+};
+
+PaintLook paintLook(const host::Image& picture, const host::Image& bare) {
+    PaintLook look;
+    long count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            const uint8_t* b = bare.at(x, y);
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(p[c]) - int(b[c])));
+            if (d <= 12) continue;
+            ++count;
+            look.spread += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            look.light += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    }
+    look.painted = double(count) / (double(picture.width) * picture.height);
+    if (count) {
+        look.spread /= count;
+        look.light /= count;
+    }
+    return look;
+}
+
+TEST_F(HostProgram, BrushControlsChangeThePaintAndOutlastAReset) {
+    std::string error;
+    ASSERT_TRUE(host::savePng((dir / "photo.png").string(), quadrants(192, 128), error)) << error;
+    // Each script paints, has the scene reset itself, and paints again;
+    // only what comes after the reset is looked at, so a control the reset
+    // took back shows as no change. The scene resets on request, and at
+    // the touch that follows a finished fade-out.
+    std::string hover = "0 hover-enter 0.2 0.3\n";
+    for (int i = 1; i <= 12; ++i) hover += std::to_string(i) + " hover-move " + std::to_string(0.2 + 0.05 * i) + " 0.4\n";
+    hover += "13 hover-exit 0.8 0.4\n";
+    auto after = [](long start, const std::string& lines) {
+        std::istringstream in(lines);
+        std::string out, line;
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            out += std::to_string(start + std::stol(line.substr(0, space))) + line.substr(space) + "\n";
+        }
+        return out;
+    };
+    const std::string taps = "0 down 0.3 0.3\n4 up 0.3 0.3\n6 down 0.7 0.6\n7 move 0.72 0.62\n8 move 0.74 0.64\n10 up 0.74 0.64\n";
+    const std::string requested = gestures("requested.txt", "size 192x128\n" + taps + "30 reset\n" + after(34, hover)).string();
+    const std::string faded =
+        gestures("faded.txt", "size 192x128\n" + taps + "12 fade-out\n100 down 0.5 0.5\n101 up 0.5 0.5\n" + after(104, taps)).string();
+    auto look = [&](const std::string& name, std::vector<std::string> extra, const std::string& gestureFile,
+                    const char* frames) {
+        std::vector<std::string> arguments = {"--bg", (dir / "photo.png").string(), "--gestures", gestureFile,
+                                              "--no-animation", "--seed", "5", "--frames", frames};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Outcome r = render(dir / name, arguments);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return loadPng(dir / name / "final.png");
+    };
+    const host::Image bare = look("bare", {}, gestures("none.txt", "size 192x128\n").string(), "4");
+    struct Script {
+        std::string file;
+        const char* frames;
+    };
+    const Script scripts[2] = {{requested, "60"}, {faded, "130"}};
+    PaintLook plain[2];
+    for (int i = 0; i < 2; ++i) {
+        plain[i] = paintLook(look("plain" + std::to_string(i), {}, scripts[i].file, scripts[i].frames), bare);
+        ASSERT_GT(plain[i].painted, 0.05) << i;
+    }
+
+    struct Case {
+        std::vector<std::string> option;
+        int script;
+        double PaintLook::*measure;
+        int direction;  // +1: more than without the control, -1: less
+        double by;      // at least this much
+    };
+    const Case cases[] = {
+        {{"--saturation", "2.5"}, 0, &PaintLook::spread, +1, 8.0},
+        {{"--saturation", "2.5"}, 1, &PaintLook::spread, +1, 8.0},
+        {{"--saturation", "0.3"}, 0, &PaintLook::spread, -1, 8.0},
+        {{"--brightness", "2"}, 0, &PaintLook::light, +1, 8.0},
+        {{"--brightness", "0.6"}, 1, &PaintLook::light, -1, 8.0},
+        {{"--drop-size", "2"}, 0, &PaintLook::painted, +1, 0.05},
+        {{"--drop-size", "0.4"}, 1, &PaintLook::painted, -1, 0.03},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const Script& script = scripts[c.script];
+        const PaintLook changed = paintLook(look("c" + std::to_string(n++), c.option, script.file, script.frames), bare);
+        const double difference = (changed.*c.measure - plain[c.script].*c.measure) * c.direction;
+        EXPECT_GT(difference, c.by) << c.option[0] << " " << c.option[1] << " in script " << c.script << ": "
+                                    << changed.*c.measure << " against " << plain[c.script].*c.measure;
+    }
+
+    // A fade-out after the reset: the paint fades once the delay is over
+    // (it is clean 17 frames later), and the scene stays awake until then.
+    const std::string fading = gestures("fade.txt", "size 192x128\n" + taps + "30 reset\n" + after(34, taps) + "60 fade-out\n").string();
+    const host::Image atOnce = look("fade0", {"--fade-delay", "0"}, fading, "85");
+    const host::Image scenes = look("fade1", {}, fading, "85");
+    EXPECT_LT(meanDifference(atOnce, bare, 96, 64, 96), 0.5);  // faded from frame 60
+    EXPECT_GT(meanDifference(scenes, bare, 96, 64, 96), 6.0);  // fades from frame 90
+    long restFrame[2] = {};
+    const char* const delays[2] = {"1.5", "3"};
+    for (int i = 0; i < 2; ++i) {
+        const Outcome r = render(dir / ("rest" + std::to_string(i)),
+                                 {"--gestures", fading, "--no-animation", "--seed", "5", "--fade-delay", delays[i]});
+        ASSERT_EQ(r.status, 0) << r.err;
+        restFrame[i] = parseSummary(r.out).restFrame;
+    }
+    // A 3 s delay ends the fade near frame 60 + 60 + 17, awake until then.
+    EXPECT_GE(restFrame[1], 130) << restFrame[0];
+    EXPECT_GT(restFrame[1], restFrame[0] + 15);
+}
+
+TEST_F(HostProgram, BrushControlsOutOfRangeAreRefusedInOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"render", "--saturation", "5"}, "watercolor-host: option --saturation: '5' is not a saturation from 0 to 3\n"},
+        {{"render", "--brightness", "0"}, "watercolor-host: option --brightness: '0' is not a brightness from 0.5 to 2\n"},
+        {{"paint", "--drop-size", "-1"}, "watercolor-host: option --drop-size: '-1' is not a drop-size factor from 0.05 to 4\n"},
+        {{"render", "--fade-delay", "nan"}, "watercolor-host: option --fade-delay: 'nan' is not a fade delay in seconds from 0 to 60\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "");
+    }
+    const fs::path bad = gestures("bad.txt", "size 64x64\nbrightness 9\n0 down 0.5 0.5\n");
+    const Outcome r = render(dir / "bad", {"--gestures", bad.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "watercolor-host: " + bad.string() + ":2: 'brightness': '9' is not a brightness from 0.5 to 2\n");
+}
+
 }  // namespace
