@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace hostkit {
 namespace {
@@ -19,43 +21,78 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     return h;
 }
 
-float lattice(int x, int y, int period, uint32_t seed) {
-    const uint32_t px = uint32_t(((x % period) + period) % period);
-    const uint32_t py = uint32_t(((y % period) + period) % period);
-    return float(hash(px, py, seed) & 0xffffff) / float(0xffffff);
-}
-
 float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
-// Gradient noise on a lattice that repeats every period cells, so the
-// noise tiles without a seam; about -0.7..0.7.
-float gradientNoise(float x, float y, int period, uint32_t seed) {
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const float fx = x - float(x0), fy = y - float(y0);
-    auto corner = [&](int cx, int cy, float dx, float dy) {
-        const float angle = lattice(cx, cy, period, seed) * 2.0f * kPi;
-        return std::cos(angle) * dx + std::sin(angle) * dy;
-    };
-    const float a = corner(x0, y0, fx, fy), b = corner(x0 + 1, y0, fx - 1.0f, fy);
-    const float c = corner(x0, y0 + 1, fx, fy - 1.0f), d = corner(x0 + 1, y0 + 1, fx - 1.0f, fy - 1.0f);
-    const float u = fade(fx), v = fade(fy);
-    const float top = a + (b - a) * u, bottom = c + (d - c) * u;
-    return top + (bottom - top) * v;
-}
-
-// Fractal sum of octaves, about 0..1; u and v in 0..1 over one tile.
-// persistence below 0.5 keeps the fine octaves from ruling the gradient.
-float fractalNoise(float u, float v, int baseCells, int octaves, uint32_t seed, float persistence = 0.5f) {
-    float sum = 0.0f, amplitude = 1.0f, total = 0.0f;
-    int cells = baseCells;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * gradientNoise(u * float(cells), v * float(cells), cells, seed + uint32_t(o) * 101u);
-        total += amplitude;
-        amplitude *= persistence;
-        cells *= 2;
+// Gradient noise on lattices that repeat every period cells, so the noise
+// tiles without a seam, summed over octaves of doubling cell counts. A
+// picture samples it at every pixel, so each lattice point's gradient is
+// worked out once, when the noise is made, instead of at every corner of
+// every sample.
+class FractalNoise {
+public:
+    // persistence below 0.5 keeps the fine octaves from ruling the gradient.
+    FractalNoise(int baseCells, int octaves, uint32_t seed, float persistence = 0.5f)
+        : mPersistence(persistence) {
+        int cells = baseCells;
+        for (int o = 0; o < octaves; ++o) {
+            Lattice lattice{cells, {}, {}};
+            const uint32_t octaveSeed = seed + uint32_t(o) * 101u;
+            lattice.cosines.resize(static_cast<size_t>(cells) * cells);
+            lattice.sines.resize(lattice.cosines.size());
+            for (int y = 0; y < cells; ++y) {
+                for (int x = 0; x < cells; ++x) {
+                    const float angle = latticeValue(x, y, octaveSeed) * 2.0f * kPi;
+                    lattice.cosines[static_cast<size_t>(y) * cells + x] = std::cos(angle);
+                    lattice.sines[static_cast<size_t>(y) * cells + x] = std::sin(angle);
+                }
+            }
+            mLattices.push_back(std::move(lattice));
+            cells *= 2;
+        }
     }
-    return 0.5f + 0.75f * sum / total;
-}
+
+    // About 0..1; u and v in 0..1 over one tile.
+    float operator()(float u, float v) const {
+        float sum = 0.0f, amplitude = 1.0f, total = 0.0f;
+        for (const Lattice& lattice : mLattices) {
+            sum += amplitude * gradientNoise(lattice, u * float(lattice.period), v * float(lattice.period));
+            total += amplitude;
+            amplitude *= mPersistence;
+        }
+        return 0.5f + 0.75f * sum / total;
+    }
+
+private:
+    struct Lattice {
+        int period;
+        std::vector<float> cosines;
+        std::vector<float> sines;
+    };
+
+    static float latticeValue(int x, int y, uint32_t seed) {
+        return float(hash(uint32_t(x), uint32_t(y), seed) & 0xffffff) / float(0xffffff);
+    }
+
+    // About -0.7..0.7.
+    static float gradientNoise(const Lattice& lattice, float x, float y) {
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const float fx = x - float(x0), fy = y - float(y0);
+        const int period = lattice.period;
+        auto corner = [&](int cx, int cy, float dx, float dy) {
+            const size_t at = static_cast<size_t>(((cy % period) + period) % period) * period +
+                              static_cast<size_t>(((cx % period) + period) % period);
+            return lattice.cosines[at] * dx + lattice.sines[at] * dy;
+        };
+        const float a = corner(x0, y0, fx, fy), b = corner(x0 + 1, y0, fx - 1.0f, fy);
+        const float c = corner(x0, y0 + 1, fx, fy - 1.0f), d = corner(x0 + 1, y0 + 1, fx - 1.0f, fy - 1.0f);
+        const float u = fade(fx), v = fade(fy);
+        const float top = a + (b - a) * u, bottom = c + (d - c) * u;
+        return top + (bottom - top) * v;
+    }
+
+    std::vector<Lattice> mLattices;
+    float mPersistence;
+};
 
 float smoothstep(float edge0, float edge1, float x) {
     const float t = std::min(1.0f, std::max(0.0f, (x - edge0) / (edge1 - edge0)));
@@ -96,6 +133,7 @@ Picture makeBackground(int width, int height) {
     };
     const float aspect = float(width) / float(height);
     const float edge = 3.0f / float(height);
+    const FractalNoise paperGrain(32, 3, 7u);
     for (int y = 0; y < height; ++y) {
         const float v = (float(y) + 0.5f) / float(height);
         const Colour base = v < 0.5f ? mix(sky, dusk, v * 2.0f) : mix(dusk, earth, v * 2.0f - 1.0f);
@@ -105,6 +143,9 @@ Picture makeBackground(int width, int height) {
             for (const Disc& d : discs) {
                 const float dx = (u - d.x) * aspect, dy = v - d.y;
                 const float distance = std::sqrt(dx * dx + dy * dy);
+                // Beyond the edge the mix below takes none of the disc and
+                // leaves the colour exactly as it is.
+                if (distance >= d.radius + edge) continue;
                 // A lighter core and a crisp edge, as a painted shape has.
                 const float inside = 1.0f - smoothstep(d.radius - edge, d.radius + edge, distance);
                 const float core = 1.0f - 0.25f * smoothstep(0.0f, d.radius, distance);
@@ -116,7 +157,7 @@ Picture makeBackground(int width, int height) {
             // Fine diagonal stripes and a paper grain give the advection
             // detail to smear.
             const float stripes = 0.06f * std::sin((u * aspect + v) * 2.0f * kPi * 14.0f);
-            const float grain = 0.08f * (fractalNoise(u, v, 32, 3, 7u) - 0.5f);
+            const float grain = 0.08f * (paperGrain(u, v) - 0.5f);
             const float shade = 1.0f + stripes + grain;
             uint8_t* p = image.at(x, y);
             p[0] = toByte(c.r * shade);
@@ -132,10 +173,10 @@ Picture makeNoise(int size, uint32_t seed) {
     Picture image(size, size);
     std::vector<float> values(static_cast<size_t>(size) * size);
     float low = 1e9f, high = -1e9f;
+    const FractalNoise noise(3, 4, seed, 0.4f);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float n = fractalNoise((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size),
-                                         3, 4, seed, 0.4f);
+            const float n = noise((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
             values[static_cast<size_t>(y) * size + x] = n;
             low = std::min(low, n);
             high = std::max(high, n);
@@ -192,6 +233,14 @@ Picture makeMask(int index, int size, float meanRadius) {
         {{0.2f, 0.74f, 0.06f}, {2.2f, 0.69f, 0.09f}, {4.9f, 0.73f, 0.08f}},
     };
     const int which = ((index % 3) + 3) % 3;
+    const FractalNoise edgeNoise(8, 3, seed);
+    const FractalNoise granulation(32, 2, seed + 5u);
+    // The satellites' centres, the same for every pixel.
+    float satelliteX[3], satelliteY[3];
+    for (int i = 0; i < 3; ++i) {
+        satelliteX[i] = satellites[which][i].distance * std::cos(satellites[which][i].angle);
+        satelliteY[i] = satellites[which][i].distance * std::sin(satellites[which][i].angle);
+    }
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             // -1..1 across the picture.
@@ -202,17 +251,18 @@ Picture makeMask(int index, int size, float meanRadius) {
             const float wobble = 0.08f * std::sin(3.0f * angle + phase1) +
                                  0.05f * std::sin(5.0f * angle + phase2) +
                                  0.03f * std::sin(9.0f * angle + phase3);
-            const float ragged = 0.10f * (fractalNoise(0.5f + 0.35f * px, 0.5f + 0.35f * py, 8, 3, seed) - 0.5f);
+            const float ragged = 0.10f * (edgeNoise(0.5f + 0.35f * px, 0.5f + 0.35f * py) - 0.5f);
             const float radius = meanRadius + wobble + ragged;
             float value = 1.0f - smoothstep(radius - 0.04f, radius + 0.02f, distance);
-            for (const Satellite& s : satellites[which]) {
-                const float sx = px - s.distance * std::cos(s.angle);
-                const float sy = py - s.distance * std::sin(s.angle);
+            for (int i = 0; i < 3; ++i) {
+                const Satellite& s = satellites[which][i];
+                const float sx = px - satelliteX[i];
+                const float sy = py - satelliteY[i];
                 const float d = std::sqrt(sx * sx + sy * sy);
                 value = std::max(value, 1.0f - smoothstep(s.radius - 0.03f, s.radius + 0.01f, d));
             }
             // Granulation: pigment settles unevenly in the paper.
-            value *= 0.82f + 0.18f * fractalNoise(px * 0.5f + 0.5f, py * 0.5f + 0.5f, 32, 2, seed + 5u);
+            value *= 0.82f + 0.18f * granulation(px * 0.5f + 0.5f, py * 0.5f + 0.5f);
             const uint8_t b = toByte(value);
             uint8_t* p = image.at(x, y);
             p[0] = p[1] = p[2] = b;
