@@ -726,6 +726,51 @@ TEST_F(Renderers, ChannelSaturationsGivePaintOfNoColourItsTint) {
     }
 }
 
+TEST_F(Renderers, PaintOverADarkPictureDoesNotLightenItToFog) {
+    // Dry paint of a light grey, thick enough to cover the paper, over a
+    // plain picture: dark as gravel or dark leaves, and light.
+    Target radial(9, 16), advect(72, 120);
+    radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* what;
+        uint8_t beneath;
+        float paint;
+        int minLift, maxLift;  // mean green of the composite minus the picture's
+    };
+    const Case cases[] = {
+        // The layer alone is 72 levels lighter: grey fog.
+        {"dark", 40, 0.45f, 0, 50},
+        // Over a light picture a lighter wash stays lighter.
+        {"light", 150, 0.8f, 15, 90},
+    };
+    Lumora::LMTextureManager* registry = Lumora::LMTextureManager::getInstancePtr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        advect.clear(c.paint, c.paint, c.paint, 0.8f);
+        std::vector<uint8_t> plain(static_cast<size_t>(kWidth) * kHeight * 4, c.beneath);
+        for (size_t i = 3; i < plain.size(); i += 4) plain[i] = 255;
+        const std::string name = std::string("plain ") + c.what;
+        registry->setTexture(name.c_str(), plain.data(), kWidth, kHeight);
+        Lumora::LMDrawMixWaterBrush mix;
+        mix.initialize(kWidth, kHeight, 0);
+        mix.setBGTexture(name.c_str(), false);
+        mix.setBrightness(1.35f);
+        mix.setSaturation(1.2f);
+        mix.setRedSaturation(0.3333f);
+        mix.setGreenSaturation(0.3333f);
+        mix.setBlueSaturation(0.3333f);
+        mix.setAlphaDensityTextureID(radial.texture, advect.texture);
+        bindScreen();
+        mix.draw();
+        const std::vector<uint8_t> px = readPixels(0, 0, kWidth, kHeight);
+        double green = 0.0;
+        for (size_t i = 1; i < px.size(); i += 4) green += px[i];
+        const double lift = green / double(px.size() / 4) - c.beneath;
+        EXPECT_GE(lift, c.minLift);
+        EXPECT_LE(lift, c.maxLift);
+    }
+}
+
 TEST_F(Renderers, AdvectWithoutTargetOrDropsPictureDrawsNothing) {
     AdvectRig rig;
     fillPainting(rig.advect);

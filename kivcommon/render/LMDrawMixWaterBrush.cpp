@@ -54,6 +54,8 @@ varying vec2 vUv;
 varying vec2 vBackgroundUv;
 varying vec2 vPaperUv;
 
+const float kGlaze = 0.6;
+
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
     vec4 paper = texture2D(uPaper, vPaperUv);
@@ -82,7 +84,20 @@ void main() {
     // The paper's tooth roughens the outlines: a thin wash stays on the
     // ridges' sides and misses their tops.
     float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
-    gl_FragColor = vec4(mix(background, clamp(layer, 0.0, 1.0), cover), 1.0);
+
+    // Transparent pigment darkens what lies beneath and hardly lightens it.
+    // Over dark parts of a picture the paint's colour is the blurred mean of
+    // gravel or dark leaves, lifted by the brightness curve, and a layer
+    // lighter than what it covers read as grey fog or mud. There the layer
+    // keeps most of the picture's lightness and brings its own colour; over
+    // light parts the lighter wash stays.
+    layer = clamp(layer, 0.0, 1.0);
+    float beneath = dot(background, vec3(0.299, 0.587, 0.114));
+    float lightness = dot(layer, vec3(0.299, 0.587, 0.114));
+    float dark = 1.0 - beneath;
+    layer *= (lightness - kGlaze * dark * dark * max(lightness - beneath, 0.0)) /
+             max(lightness, 1.0 / 255.0);
+    gl_FragColor = vec4(mix(background, layer, cover), 1.0);
 }
 )";
 
