@@ -47,7 +47,8 @@ const TAP = [0.3, 0.5];
 const DRAG_FROM = [0.55, 0.3], DRAG_TO = [0.85, 0.6];
 const HOVER_FROM = [0.2, 0.8], HOVER_TO = [0.45, 0.8];
 const ALT_TAP = [0.75, 0.75];
-const TAP_AFTER_RESTORE = [0.7, 0.25];
+const TAP_BEFORE_LOSS = [0.7, 0.25];
+const TAP_AFTER_RESTORE = [0.25, 0.3];
 // Regions far from every gesture, in fractions: [x0, y0, x1, y1].
 const FAR_AWAY = [[0.02, 0.05, 0.1, 0.18], [0.9, 0.05, 0.98, 0.18]];
 
@@ -398,10 +399,19 @@ async function main() {
       `${(paintLeft * 100).toFixed(0)} % of the pixels near the tap still differ from the background, ` +
       `${(nearTap * 100).toFixed(0)} % before the fade-out`);
 
-    // 4. The context is lost and given back: the page paints again.
+    // 4. The context is lost and given back: the painting comes back as it
+    // was, and the page paints on.
     await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'r', code: 'KeyR', text: 'r', windowsVirtualKeyCode: 82 });
     await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'r', code: 'KeyR', windowsVirtualKeyCode: 82 });
     await restingFrames('reset');
+    const tapTouch = async (point, id) => {
+      await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...at(point), id }] });
+      await sleep(60);
+      await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await tapTouch(TAP_BEFORE_LOSS, 2);
+    await restingFrames('paint before the loss');
+    const beforeLoss = await shot('6-before-loss');
     await page.evaluate(`new Promise((resolve) => {
       const canvas = document.getElementById('paper');
       canvas.addEventListener('webglcontextlost', () => resolve(), { once: true });
@@ -415,16 +425,15 @@ async function main() {
       window.__loseContext.restoreContext();
     })`);
     await restingFrames('restore');
-    const restored = await shot('6-restored');
-    const restoredFar = FAR_AWAY.map((box) => changedInBox(background, restored, box, masks, 24));
-    check('Web.BackgroundAfterContextRestore', restoredFar.every((share) => share < 0.002) && standardDeviation(restored, masks) > 20,
-      `changed far away: ${restoredFar.map((s) => `${(s * 100).toFixed(2)} %`).join(', ')}`);
-    const again = at(TAP_AFTER_RESTORE);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...again, id: 2 }] });
-    await sleep(60);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const restored = await shot('7-restored');
+    const kept = compare(restored, beforeLoss, masks);
+    const paintedBeforeLoss = changedInDisc(background, beforeLoss, TAP_BEFORE_LOSS, 0.03, masks);
+    check('Web.PaintingSurvivesContextLoss', paintedBeforeLoss > 0.5 && kept.mean < 1 && kept.off < 0.01,
+      `${(paintedBeforeLoss * 100).toFixed(0)} % painted near the tap before the loss; after the restore mean difference ` +
+      `${kept.mean.toFixed(2)}, ${(kept.off * 100).toFixed(2)} % of pixels off by more than 8`);
+    await tapTouch(TAP_AFTER_RESTORE, 3);
     await restingFrames('paint after restore');
-    const repainted = await shot('7-repainted');
+    const repainted = await shot('8-repainted');
     const nearNewTap = changedInDisc(restored, repainted, TAP_AFTER_RESTORE, 0.03, masks);
     check('Web.PaintsAgainAfterContextRestore', nearNewTap > 0.5,
       `${(nearNewTap * 100).toFixed(0)} % of the pixels near the tap changed`);
@@ -439,7 +448,7 @@ async function main() {
     await page.send('DOM.setFileInputFiles', { nodeId, files: [photoPath] });
     await page.waitFor(`document.body.dataset.photographs === '1'`, 20000, 'the photograph to arrive');
     await restingFrames('photograph');
-    const withPhoto = await shot('8-photograph');
+    const withPhoto = await shot('9-photograph');
     const bandRows = (picture, rows) => rows.map((row) => [0.1, 0.9].map((fx) => {
       const i = (row * picture.width + Math.floor(fx * picture.width)) * 4;
       return nearestBand([picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]]);
@@ -457,7 +466,7 @@ async function main() {
     await page.waitFor(`document.getElementById('paper').width === 900`, 20000, 'the canvas to take the new size');
     await sleep(300);
     await restingFrames('resize');
-    const resized = await shot('9-resized');
+    const resized = await shot('10-resized');
     const resizedSize = await page.evaluate(`[document.getElementById('paper').width, document.getElementById('paper').height]`);
     const resizedBands = bandRows(resized, [60, 230, 250, 470, 490, 680]);
     check('Web.ResizeSetsUpAfresh', resizedSize.join('x') === '900x720' &&
@@ -474,13 +483,35 @@ async function main() {
     }
     await page.waitFor(`document.body.dataset.photographs === '2'`, 20000, 'the dropped photograph to arrive');
     await restingFrames('dropped photograph');
-    const dropped = await shot('10-dropped');
+    const dropped = await shot('11-dropped');
     const droppedBands = bandRows(dropped, [60, 230, 250, 470, 490, 680]);
     check('Web.PhotographDroppedOnThePage',
       droppedBands.join(' ') === 'blue/blue blue/blue green/green green/green red/red red/red',
       `bands at rows 60, 230, 250, 470, 490, 680: ${droppedBands.join(' ')}`);
 
-    // 8. Save PNG: the file holds the picture on the canvas, not an empty
+    // 8. The window grows back while the context is lost: the scene takes
+    // the new size when the context returns (the dropped photograph cut for
+    // 1080 x 720 ends its first band at row 225 again).
+    await page.evaluate(`new Promise((resolve) => {
+      document.getElementById('paper').addEventListener('webglcontextlost', () => resolve(), { once: true });
+      window.__loseContext.loseContext();
+    })`);
+    await page.send('Emulation.setDeviceMetricsOverride', {
+      width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.ratio, mobile: false,
+    });
+    await page.waitFor(`document.getElementById('paper').width === ${SURFACE.width}`, 20000, 'the canvas to grow back');
+    await page.evaluate(`new Promise((resolve) => {
+      document.getElementById('paper').addEventListener('webglcontextrestored', () => requestAnimationFrame(() => resolve()), { once: true });
+      window.__loseContext.restoreContext();
+    })`);
+    await restingFrames('restore at a new size');
+    const regrown = await shot('12-regrown');
+    const regrownBands = bandRows(regrown, [60, 215, 235, 480, 505, 680]);
+    check('Web.SizeChangedWhileLostIsTakenUp',
+      regrownBands.join(' ') === 'blue/blue blue/blue green/green green/green red/red red/red',
+      `bands at rows 60, 215, 235, 480, 505, 680: ${regrownBands.join(' ')}`);
+
+    // 9. Save PNG: the file holds the picture on the canvas, not an empty
     // drawing buffer.
     const downloads = join(workDir, 'downloads');
     mkdirSync(downloads);
@@ -495,8 +526,8 @@ async function main() {
       check('Web.SavePngHoldsThePicture', false, 'no download within 20 s');
     } else {
       const file = decodePng(readFileSync(join(downloads, download.guid)));
-      const same = file.width === dropped.width && file.height === dropped.height;
-      const { mean } = same ? compare(file, dropped, await controlMasks()) : { mean: Infinity };
+      const same = file.width === regrown.width && file.height === regrown.height;
+      const { mean } = same ? compare(file, regrown, await controlMasks()) : { mean: Infinity };
       check('Web.SavePngHoldsThePicture', same && mean < 2,
         `${file.width}x${file.height} saved, mean difference to the screen ${mean.toFixed(2)}`);
     }
