@@ -18,6 +18,10 @@ void reportProblem(const std::string& message);
 // Each returns the process exit status: 0 done, 1 a problem while running,
 // 2 a bad command line. Problems are one line on standard error.
 int runRender(const std::vector<std::string>& arguments);
+// render with several photographs or a folder of them: each rendered by a
+// child process of its own into its own folder of --out.
+bool isBatch(const RenderOptions& options);
+int runBatch(const RenderOptions& options);
 int runPaint(const std::vector<std::string>& arguments);
 
 // A command's options read from its arguments: -1 to go on, else the exit

@@ -42,7 +42,7 @@ void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWid
 }
 
 bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
-                        int holdMilliseconds, std::string& error) {
+                        int holdMilliseconds, std::string& error, const std::string& shownAs) {
     close();
     // FFmpeg tells of every palette and encoder setting; only its errors
     // concern the user, and they come back through error as well.
@@ -55,7 +55,7 @@ bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int 
         return false;
     }
     mKind = kind;
-    mPath = path;
+    mPath = shownAs.empty() ? path : shownAs;
     mWidth = width;
     mHeight = height;
     mFrames = 0;
@@ -73,7 +73,7 @@ bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int 
     }
     status = avio_open(&mFormat->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (status < 0) {
-        error = "cannot write '" + path + "': " + describe(status);
+        error = "cannot write '" + mPath + "': " + describe(status);
         close();
         return false;
     }
@@ -91,7 +91,7 @@ bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int 
     status = avformat_write_header(mFormat, &options);
     av_dict_free(&options);
     if (status < 0) {
-        error = "cannot start '" + path + "': " + describe(status);
+        error = "cannot start '" + mPath + "': " + describe(status);
         close();
         return false;
     }

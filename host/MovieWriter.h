@@ -35,11 +35,12 @@ public:
     // 4:2:0 needs even sides.
     static void frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight);
 
-    // Opens path (its contents are replaced). width and height must be a
-    // frameSize. The last frame of a GIF lasts holdMilliseconds longer
+    // Opens path (its contents are replaced); errors name it as shownAs,
+    // when given, for a temporary file that stands in for it. width and
+    // height must be a frameSize. The last frame of a GIF lasts holdMilliseconds longer
     // before the loop restarts; a video simply ends on it.
     bool begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
-               int holdMilliseconds, std::string& error);
+               int holdMilliseconds, std::string& error, const std::string& shownAs = "");
     // frame must have the size given to begin.
     bool add(const Image& frame, std::string& error);
     // Drains the encoder and completes the file; the writer is spent.

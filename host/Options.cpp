@@ -48,6 +48,15 @@ const char* const kRenderHelp =
     "  --scale S            animation size as a factor of the surface, 0.05 to 2 (default 0.5)\n"
     "  --every N            also write every N-th frame as frames/frame-NNNNN.png\n"
     "  --no-animation       write no animation\n"
+    "  --video FILE.mp4     also write the animation as H.264 video (MP4), at --fps and\n"
+    "                       --scale, sides rounded down to even\n"
+    "  --gif FILE.gif       also write the animation as a GIF, each frame with its own\n"
+    "                       palette\n"
+    "  --out -              write final.png to standard output, and nothing else there\n"
+    "  --bg FILE... | DIR   several photographs, or a folder of them: each is rendered\n"
+    "                       into its own folder of --out with the same gestures and\n"
+    "                       seed; --video and --gif then name a file in each folder\n"
+    "  --jobs N             renders of a batch at once (default: the number of cores)\n"
     "  --quiet              no progress bar\n";
 
 const char* const kPaintHelp =
@@ -67,10 +76,15 @@ struct Option {
     const char* name;
     bool takesValue;
     Handler handle;
+    // Takes the arguments that follow as further values, up to the next
+    // one that begins with "-" (so that a shell's *.jpg fits).
+    bool many = false;
+    // Given again, as it was, to each render of a batch.
+    bool passOn = true;
 };
 
 bool parseWith(const std::vector<std::string>& arguments, const std::vector<Option>& options,
-               const char* command, std::string& error) {
+               const char* command, std::string& error, std::vector<std::string>* passOn = nullptr) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         std::string name = argument, value;
@@ -104,6 +118,16 @@ bool parseWith(const std::vector<std::string>& arguments, const std::vector<Opti
         if (!option->handle(value, problem)) {
             error = std::string("option ") + option->name + ": " + problem;
             return false;
+        }
+        while (option->many && i + 1 < arguments.size() && arguments[i + 1].rfind("-", 0) != 0) {
+            if (!option->handle(arguments[++i], problem)) {
+                error = std::string("option ") + option->name + ": " + problem;
+                return false;
+            }
+        }
+        if (passOn && option->passOn) {
+            passOn->push_back(option->name);
+            if (option->takesValue) passOn->push_back(value);
         }
     }
     return true;
@@ -162,7 +186,16 @@ std::vector<Option> commonOptions(CommonOptions& o) {
          [&o](const std::string& value, std::string& problem) {
              return parseSurfaceSize(value, o.width, o.height, problem);
          }},
-        {"--bg", true, text(o.pictures.background)},
+        {"--bg", true,
+         [&o](const std::string& value, std::string& problem) {
+             if (value.empty()) {
+                 problem = "needs a non-empty value";
+                 return false;
+             }
+             o.backgrounds.push_back(value);
+             o.pictures.background = o.backgrounds.front();
+             return true;
+         }},
         {"--fit", true,
          [&o](const std::string& value, std::string& problem) {
              if (!parseBackgroundFit(value, o.pictures.fit)) {
@@ -239,9 +272,38 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
         {"--every", true, whole(o.every, 1, 1000000)},
         {"--no-animation", false, flag(o.animation, false)},
         {"--quiet", false, flag(o.quiet, true)},
+        {"--video", true, text(o.video)},
+        {"--gif", true, text(o.gif)},
+        {"--jobs", true, whole(o.jobs, 1, 256)},
+        // The channel through which a render of a batch tells the batch how
+        // far it is; not for users.
+        {"--progress-fd", true,
+         [&o](const std::string& value, std::string& problem) {
+             long fd = 0;
+             if (!parseWholeNumber(value, 1 << 20, fd) || fd < 3) {
+                 problem = "'" + value + "' is not an open file descriptor";
+                 return false;
+             }
+             o.progressFd = int(fd);
+             return true;
+         }},
     };
     options.insert(options.end(), own.begin(), own.end());
-    if (!parseWith(arguments, options, "render", error)) return false;
+    for (Option& option : options) {
+        const std::string name = option.name;
+        if (name == "--bg") option.many = true;
+        // Each render of a batch gets its own photograph and folder, and
+        // its movies in that folder; the batch shows the progress.
+        if (name == "--bg" || name == "--out" || name == "--video" || name == "--gif" || name == "--jobs" ||
+            name == "--quiet" || name == "--progress-fd") {
+            option.passOn = false;
+        }
+    }
+    if (!parseWith(arguments, options, "render", error, &o.passOn)) return false;
+    if (o.out == "-" && o.every > 0) {
+        error = "option --every: frames need an output folder, not standard output";
+        return false;
+    }
     out = o;
     return true;
 }
@@ -257,6 +319,10 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
     };
     options.insert(options.end(), own.begin(), own.end());
     if (!parseWith(arguments, options, "paint", error)) return false;
+    if (o.common.backgrounds.size() > 1) {
+        error = "option --bg: paint takes one photograph";
+        return false;
+    }
     out = o;
     return true;
 }

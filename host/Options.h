@@ -15,6 +15,8 @@ struct CommonOptions {
     int width = 0;       // 0: not given
     int height = 0;
     PictureFiles pictures;
+    // Every --bg given; pictures.background is the first.
+    std::vector<std::string> backgrounds;
     bool hasFit = false;
     bool hasSeed = false;
     unsigned seed = 0;
@@ -34,6 +36,15 @@ struct RenderOptions {
     long every = 0;  // 0: no single frames
     bool animation = true;
     bool quiet = false;
+    std::string video;  // empty: none
+    std::string gif;    // empty: none
+    long jobs = 0;      // 0: the number of cores
+    int progressFd = -1;
+    // The options that each render of a batch is given again.
+    std::vector<std::string> passOn;
+
+    // final.png goes to standard output.
+    bool toStandardOutput() const { return out == "-"; }
 };
 
 struct PaintOptions {

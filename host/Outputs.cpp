@@ -96,6 +96,23 @@ std::string OutputSet::hiddenName(const std::string& name, const char* kind) con
     return path("." + name + "." + kind + "-" + std::to_string(getpid()));
 }
 
+std::string OutputSet::besideTarget(const Entry& entry, const char* kind) const {
+    if (entry.target.empty()) return hiddenName(entry.name, kind);
+    const size_t slash = entry.target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : entry.target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? entry.target : entry.target.substr(slash + 1);
+    return folder + "." + name + "." + kind + "-" + std::to_string(getpid());
+}
+
+std::string OutputSet::stageFileAt(const std::string& target) {
+    Entry entry;
+    entry.name = target;
+    entry.target = target;
+    entry.staging = besideTarget(entry, "partial");
+    mEntries.push_back(entry);
+    return entry.staging;
+}
+
 std::string OutputSet::stageFile(const std::string& name) {
     Entry entry;
     entry.name = name;
@@ -114,7 +131,7 @@ bool OutputSet::addFile(const std::string& name, const std::vector<uint8_t>& byt
 }
 
 bool OutputSet::replaceable(const Entry& entry, std::string& error) const {
-    const std::string target = path(entry.name);
+    const std::string target = targetOf(entry);
     bool isFolder = false;
     if (!exists(target, isFolder)) return true;
     if (isFolder != (entry.ours != nullptr)) {
@@ -163,10 +180,10 @@ bool OutputSet::commit(std::string& error) {
     bool ok = true;
     for (const Entry& entry : mEntries) {
         Step step{&entry, "", false};
-        const std::string target = path(entry.name);
+        const std::string target = targetOf(entry);
         bool isFolder = false;
         if (exists(target, isFolder)) {
-            step.aside = hiddenName(entry.name, "old");
+            step.aside = besideTarget(entry, "old");
             if (std::rename(target.c_str(), step.aside.c_str()) != 0) {
                 error = "cannot move '" + target + "' aside: " + std::strerror(errno);
                 ok = false;
@@ -183,7 +200,7 @@ bool OutputSet::commit(std::string& error) {
     }
     if (!ok) {
         for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-            const std::string target = path(step->entry->name);
+            const std::string target = targetOf(*step->entry);
             if (step->placed) std::rename(target.c_str(), step->entry->staging.c_str());
             if (!step->aside.empty()) std::rename(step->aside.c_str(), target.c_str());
         }

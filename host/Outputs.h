@@ -25,6 +25,10 @@ public:
     // A file that the caller writes itself at the returned temporary path,
     // to become folder/name.
     std::string stageFile(const std::string& name);
+    // The same for a file of its own path outside the folder, such as a
+    // video the user named; its temporary name is beside it, and its folder
+    // must exist.
+    std::string stageFileAt(const std::string& target);
     // Writes bytes now under a temporary name, to become folder/name.
     bool addFile(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error);
     // Makes a temporary folder for the caller to fill, to become
@@ -46,11 +50,15 @@ public:
 private:
     struct Entry {
         std::string name;
+        std::string target;  // empty: folder/name
         std::string staging;
         bool (*ours)(const char*) = nullptr;  // set for folders
     };
 
     std::string hiddenName(const std::string& name, const char* kind) const;
+    std::string targetOf(const Entry& entry) const { return entry.target.empty() ? path(entry.name) : entry.target; }
+    // A hidden name beside the entry's target.
+    std::string besideTarget(const Entry& entry, const char* kind) const;
     bool replaceable(const Entry& entry, std::string& error) const;
 
     std::string mFolder;

@@ -13,9 +13,11 @@
 #include "host/Commands.h"
 #include "host/Files.h"
 #include "host/Gestures.h"
+#include "host/MovieWriter.h"
 #include "host/Options.h"
 #include "host/Outputs.h"
 #include "host/Pictures.h"
+#include "host/ProgressBar.h"
 #include "host/StopSignals.h"
 #include "host/SurfaceSize.h"
 #include "hostkit/HeadlessEGL.h"
@@ -44,41 +46,35 @@ Image readFrame(int width, int height) {
     return image;
 }
 
-class ProgressBar {
+// How far the render is: a bar for the user, or for a render of a batch,
+// "FRAME TOTAL SETTLING" lines on the batch's channel.
+class FrameProgress {
 public:
-    explicit ProgressBar(bool enabled) : mEnabled(enabled) {}
-    ~ProgressBar() { clear(); }
+    FrameProgress(bool bar, int reportFd) : mBar(bar && reportFd < 0), mReportFd(reportFd) {}
 
     void show(long frame, long total, bool settling) {
-        if (!mEnabled) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (mShown && now - mLast < std::chrono::milliseconds(80)) return;
-        mLast = now;
-        mShown = true;
-        constexpr int kWidth = 30;
-        const long done = total > 0 ? std::min<long>(kWidth, frame * kWidth / total) : 0;
-        char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i) bar[i] = i < done ? '#' : '-';
-        bar[kWidth] = '\0';
-        if (settling) {
-            std::fprintf(stderr, "\r[%s] frame %ld, waiting for the paint to dry\033[K", bar, frame);
-        } else {
-            std::fprintf(stderr, "\r[%s] frame %ld of %ld\033[K", bar, frame, total);
+        if (mReportFd >= 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (mReported && now - mLast < std::chrono::milliseconds(80)) return;
+            mLast = now;
+            mReported = true;
+            char line[64];
+            const int n = std::snprintf(line, sizeof line, "%ld %ld %d\n", frame, total, settling ? 1 : 0);
+            // A batch that has gone away only loses its bar.
+            if (write(mReportFd, line, size_t(n)) < 0) mReportFd = -1;
+            return;
         }
-        std::fflush(stderr);
+        if (!mBar.due()) return;
+        const double fraction = total > 0 ? double(frame) / double(total) : 0.0;
+        mBar.show(fraction, settling ? "frame " + std::to_string(frame) + ", waiting for the paint to dry"
+                                     : "frame " + std::to_string(frame) + " of " + std::to_string(total));
     }
-
-    void clear() {
-        if (mEnabled && mShown) {
-            std::fprintf(stderr, "\r\033[K");
-            std::fflush(stderr);
-        }
-        mShown = false;
-    }
+    void clear() { mBar.clear(); }
 
 private:
-    bool mEnabled;
-    bool mShown = false;
+    ProgressBar mBar;
+    int mReportFd;
+    bool mReported = false;
     std::chrono::steady_clock::time_point mLast;
 };
 
@@ -86,6 +82,16 @@ bool takesAnimationFrame(long frame, double fps) {
     if (frame == 0) return true;
     const double ratio = fps / kEffectFramesPerSecond;
     return std::floor(double(frame) * ratio + 1e-9) > std::floor(double(frame - 1) * ratio + 1e-9);
+}
+
+// A frame at the size of a movie or animation: the surface may change
+// size mid-run, and each keeps its own.
+Image sizedFor(const Image& picture, int width, int height) {
+    if (picture.width == width && picture.height == height) return picture;
+    const double scaleX = double(width) / picture.width;
+    const double scaleY = double(height) / picture.height;
+    if (std::fabs(scaleX - scaleY) < 0.01) return resample(picture, width, height);
+    return fitInside(picture, width, height);
 }
 
 double median(std::vector<double> values) {
@@ -102,6 +108,10 @@ int runRender(const std::vector<std::string>& arguments) {
     const int status = readCommandLine(arguments, parseRenderOptions, kRenderHelp, options);
     if (status >= 0) return status;
     std::string error;
+    if (isBatch(options)) return runBatch(options);
+    // The picture goes to standard output; an animation would have no
+    // folder to go to.
+    if (options.toStandardOutput()) options.animation = false;
 
     // Everything that can be wrong with the input is found before the
     // first frame, so that a bad run leaves nothing behind.
@@ -147,9 +157,27 @@ int runRender(const std::vector<std::string>& arguments) {
     // run wrote goes with it.
     watchStopSignals();
     OutputSet outputs;
-    if (!outputs.begin(options.out, error)) {
+    if (!options.toStandardOutput() && !outputs.begin(options.out, error)) {
         reportProblem(error);
         return 1;
+    }
+    // The movies are written while the frames are drawn, each under a
+    // temporary name beside where it goes, and named with the rest.
+    struct Movie {
+        const std::string* path;
+        MovieKind kind;
+        MovieWriter writer;
+        int width = 0, height = 0;
+    };
+    Movie movies[2] = {{&options.video, MovieKind::Mp4, {}}, {&options.gif, MovieKind::Gif, {}}};
+    for (Movie& movie : movies) {
+        if (movie.path->empty()) continue;
+        MovieWriter::frameSize(movie.kind, animationWidth, animationHeight, movie.width, movie.height);
+        if (!movie.writer.begin(outputs.stageFileAt(*movie.path), movie.kind, movie.width, movie.height,
+                                options.fps, kAnimationHoldMilliseconds, error, *movie.path)) {
+            reportProblem(error);
+            return 1;
+        }
     }
     std::string framesFolder;
     int framesWritten = 0;
@@ -160,24 +188,28 @@ int runRender(const std::vector<std::string>& arguments) {
 
     const long lastEvent = script.lastFrame();
     const long limit = options.frames > 0 ? options.frames : options.maxFrames;
-    ProgressBar progress(!options.quiet && isatty(STDERR_FILENO));
+    FrameProgress progress(!options.quiet && isatty(STDERR_FILENO), options.progressFd);
     std::vector<double> milliseconds;
     size_t next = 0;
     long frame = 0;
     long restFrame = -1;  // first frame after the last event whose answer was false
     bool lastAnswer = true;
     Image finalFrame;
-    auto addToAnimation = [&](const Image& picture) {
-        if (picture.width == animationWidth && picture.height == animationHeight) {
-            return animation.add(picture, error);
+    const bool anyMovie = !options.video.empty() || !options.gif.empty();
+    // One picture for each output of its size: the video's sides may be a
+    // pixel shorter than the others'.
+    auto addToAnimations = [&](const Image& picture) {
+        Image sized = sizedFor(picture, animationWidth, animationHeight);
+        if (options.animation && !animation.add(sized, error)) return false;
+        for (Movie& movie : movies) {
+            if (movie.path->empty()) continue;
+            if (movie.width != sized.width || movie.height != sized.height) {
+                if (!movie.writer.add(sizedFor(picture, movie.width, movie.height), error)) return false;
+            } else if (!movie.writer.add(sized, error)) {
+                return false;
+            }
         }
-        const double scaleX = double(animationWidth) / picture.width;
-        const double scaleY = double(animationHeight) / picture.height;
-        // The surface may change size mid-run; the animation keeps its own.
-        if (std::fabs(scaleX - scaleY) < 0.01) {
-            return animation.add(resample(picture, animationWidth, animationHeight), error);
-        }
-        return animation.add(fitInside(picture, animationWidth, animationHeight), error);
+        return true;
     };
 
     bool failed = false;
@@ -215,7 +247,8 @@ int runRender(const std::vector<std::string>& arguments) {
 
         const bool finishing = options.frames > 0 ? frame + 1 == limit
                                                   : (resting || frame + 1 == limit);
-        const bool wantAnimation = options.animation && (takesAnimationFrame(frame, options.fps) || finishing);
+        const bool wantAnimation =
+            (options.animation || anyMovie) && (takesAnimationFrame(frame, options.fps) || finishing);
         const bool wantSingle = options.every > 0 && frame % options.every == 0;
         if (wantAnimation || wantSingle || finishing) {
             Image picture = readFrame(gl.width(), gl.height());
@@ -237,7 +270,7 @@ int runRender(const std::vector<std::string>& arguments) {
                 }
                 ++framesWritten;
             }
-            if (wantAnimation && !addToAnimation(picture)) {
+            if (wantAnimation && !addToAnimations(picture)) {
                 failed = true;
                 break;
             }
@@ -273,9 +306,15 @@ int runRender(const std::vector<std::string>& arguments) {
         reportProblem(error);
         return 1;
     }
+    for (Movie& movie : movies) {
+        if (!movie.path->empty() && !movie.writer.finish(error)) {
+            reportProblem(error);
+            return 1;
+        }
+    }
     if (stopped()) return 128 + stopSignal();
     if ((options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
-        !outputs.addFile("final.png", pngBytes, error)) {
+        (!options.toStandardOutput() && !outputs.addFile("final.png", pngBytes, error))) {
         reportProblem(error);
         return 1;
     }
@@ -283,6 +322,17 @@ int runRender(const std::vector<std::string>& arguments) {
     if (!outputs.commit(error)) {
         reportProblem(error);
         return 1;
+    }
+    // Standard output cannot be taken back, so the picture goes there last,
+    // once every file is in place; what follows on standard output would
+    // spoil it, so the summary goes to standard error.
+    FILE* summary = stdout;
+    if (options.toStandardOutput()) {
+        summary = stderr;
+        if (std::fwrite(pngBytes.data(), 1, pngBytes.size(), stdout) != pngBytes.size() || std::fflush(stdout) != 0) {
+            reportProblem(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+            return 1;
+        }
     }
     const std::string finalPath = outputs.path("final.png");
     const std::string animationPath = outputs.path("animation.webp");
@@ -292,17 +342,22 @@ int runRender(const std::vector<std::string>& arguments) {
     if (unplayed) rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
     // The surface may have changed size on the way; the final picture has
     // the size it ended at.
-    std::printf("rendered %ld frames at %dx%d, %s, median %.2f ms per frame\n", frame, finalFrame.width,
-                finalFrame.height, rest.c_str(), median(milliseconds));
-    std::printf("picture:   %s\n", finalPath.c_str());
+    std::fprintf(summary, "rendered %ld frames at %dx%d, %s, median %.2f ms per frame\n", frame,
+                 finalFrame.width, finalFrame.height, rest.c_str(), median(milliseconds));
+    std::fprintf(summary, "picture:   %s\n", options.toStandardOutput() ? "standard output" : finalPath.c_str());
     if (options.animation) {
-        std::printf("animation: %s (%d frames, %dx%d, %g fps, %.1f s)\n", animationPath.c_str(),
-                    animation.storedFrames(), animationWidth, animationHeight, options.fps,
-                    animation.durationMilliseconds(kAnimationHoldMilliseconds) / 1000.0);
+        std::fprintf(summary, "animation: %s (%d frames, %dx%d, %g fps, %.1f s)\n", animationPath.c_str(),
+                     animation.storedFrames(), animationWidth, animationHeight, options.fps,
+                     animation.durationMilliseconds(kAnimationHoldMilliseconds) / 1000.0);
+    }
+    for (const Movie& movie : movies) {
+        if (movie.path->empty()) continue;
+        std::fprintf(summary, "%s %s (%d frames, %dx%d, %g fps)\n", movie.kind == MovieKind::Mp4 ? "video:    " : "gif:      ",
+                     movie.path->c_str(), movie.writer.frames(), movie.width, movie.height, options.fps);
     }
     if (options.every > 0) {
-        std::printf("frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
-                    framesWritten, options.every);
+        std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
+                     framesWritten, options.every);
     }
     return 0;
 }

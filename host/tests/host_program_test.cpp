@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/Image.h"
+#include "host/tests/MovieProbe.h"
 #include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
@@ -885,6 +886,120 @@ TEST_F(HostProgram, BrushControlsOutOfRangeAreRefusedInOneLine) {
     const Outcome r = render(dir / "bad", {"--gestures", bad.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "watercolor-host: " + bad.string() + ":2: 'brightness': '9' is not a brightness from 0.5 to 2\n");
+}
+
+TEST_F(HostProgram, VideoAndGifDecodeToTheAnimationAndEndOnTheFinalPicture) {
+    const fs::path taps = gestures("taps.txt", "size 130x90\n0 down 0.3 0.4\n5 up 0.3 0.4\n12 down 0.7 0.6\n16 up 0.7 0.6\n");
+    // Flat colours: the built-in background's fine stripes and grain are
+    // what a small H.264 frame smooths most.
+    std::string error;
+    ASSERT_TRUE(host::savePng((dir / "photo.png").string(), quadrants(130, 90), error)) << error;
+    const Outcome r = render(dir / "movies", {"--bg", (dir / "photo.png").string(), "--gestures", taps.string(), "--frames", "40", "--fps", "20",
+                                              "--scale", "0.5", "--seed", "2", "--video", (dir / "clip.mp4").string(),
+                                              "--gif", (dir / "clip.gif").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Frame 0 and every third frame after it: 20 a second of the effect's 60.
+    EXPECT_NE(r.out.find("video:     " + (dir / "clip.mp4").string() + " (14 frames, 64x44, 20 fps)\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("gif:       " + (dir / "clip.gif").string() + " (14 frames, 65x45, 20 fps)\n"),
+              std::string::npos) << r.out;
+    const host::Image final = loadPng(dir / "movies" / "final.png");
+    struct Case {
+        const char* file;
+        const char* codec;
+        int width, height;
+        double loss;  // mean difference the codec may leave, 0 to 255
+    };
+    // 4:2:0 keeps the colour at half the resolution, which costs most on
+    // sharp colour edges in a frame this small.
+    for (const Case& c : {Case{"clip.mp4", "h264", 64, 44, 6.0}, Case{"clip.gif", "gif", 65, 45, 4.0}}) {
+        const hosttest::MovieFacts facts = hosttest::probeMovie((dir / c.file).string());
+        ASSERT_EQ(facts.error, "") << c.file;
+        EXPECT_EQ(facts.codec, c.codec);
+        EXPECT_EQ(facts.frames, 14) << c.file;
+        EXPECT_EQ(facts.width, c.width) << c.file;
+        EXPECT_EQ(facts.height, c.height) << c.file;
+        for (double seconds : facts.frameTimes) EXPECT_NEAR(seconds, 0.05, 1e-3) << c.file;
+        if (std::string(c.codec) == "h264") {
+            EXPECT_EQ(facts.pixelFormat, "yuv420p");
+        }
+        // The last frame is the final picture, as far as the codec keeps it,
+        // and the paint shows: it is not the first frame's bare canvas.
+        const host::Image expected = host::resample(final, c.width, c.height);
+        EXPECT_LT(hosttest::meanDifference(facts.last, expected), c.loss) << c.file;
+        EXPECT_GT(hosttest::meanDifference(facts.first, expected), 1.0) << c.file;
+    }
+    // Only the results are left: no temporary file beside the movies.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.gif", "clip.mp4", "movies", "photo.png", "taps.txt"}));
+}
+
+TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
+    const fs::path png = dir / "piped.png";
+    const std::vector<std::string> common = {"render", "--quiet", "--size", "96x64", "--frames", "12", "--seed", "4"};
+    std::vector<std::string> piped = common;
+    piped.insert(piped.end(), {"--out", "-"});
+    const Outcome r = run(piped, "", "", png.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("rendered 12 frames at 96x64", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("picture:   standard output\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("-"));
+    std::vector<std::string> folder = common;
+    folder.insert(folder.end(), {"--out", (dir / "folder").string()});
+    ASSERT_EQ(run(folder).status, 0);
+    // The same picture as a folder's final.png, and nothing else.
+    EXPECT_EQ(readText(png), readText(dir / "folder" / "final.png"));
+
+    std::vector<std::string> every = piped;
+    every.insert(every.end(), {"--every", "2"});
+    const Outcome refused = run(every);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "watercolor-host: option --every: frames need an output folder, not standard output\n");
+}
+
+TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {
+    fs::create_directory(dir / "photos");
+    std::string error;
+    ASSERT_TRUE(host::savePng((dir / "photos" / "harbour.png").string(), quadrants(96, 64), error)) << error;
+    writeJpeg(dir / "photos" / "meadow.jpg", quadrants(64, 96));
+    writeText(dir / "photos" / "broken.jpg", std::string("\xff\xd8\xff\xe0 not a picture"));
+    writeText(dir / "photos" / "notes.txt", "not a photograph: left alone\n");
+    const fs::path taps = gestures("taps.txt", "0 down 0.5 0.5\n3 up 0.5 0.5\n");
+    const Outcome r = render(dir / "batch", {"--bg", (dir / "photos").string(), "--gestures", taps.string(),
+                                             "--frames", "8", "--jobs", "2", "--no-animation", "--seed", "1",
+                                             "--gif", "clip.gif"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // One line for the broken photograph, one for each that was rendered.
+    EXPECT_EQ(countLines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("watercolor-host: " + (dir / "photos" / "broken.jpg").string() + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(skipped)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(countLines(r.out), 3) << r.out;
+    EXPECT_NE(r.out.find((dir / "photos" / "harbour.png").string() + ": rendered 8 frames at 96x64"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find((dir / "photos" / "meadow.jpg").string() + ": rendered 8 frames at 64x96"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("rendered 2 of 3 photographs into "), std::string::npos) << r.out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "batch")) {
+        names.push_back(fs::relative(entry.path(), dir / "batch").string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"harbour", "harbour/clip.gif", "harbour/final.png", "meadow",
+                                               "meadow/clip.gif", "meadow/final.png"}));
+    // Each with its own photograph.
+    EXPECT_EQ(loadPng(dir / "batch" / "meadow" / "final.png").height, 96);
+    // Frames 0, 2, 4, 6 and the last, 7: 30 a second of the effect's 60.
+    EXPECT_EQ(hosttest::probeMovie((dir / "batch" / "harbour" / "clip.gif").string()).frames, 5);
+
+    // Named one by one, with the same gestures and seed, a photograph gives
+    // what it gave in the folder's batch.
+    const Outcome listed = render(dir / "listed", {"--bg", (dir / "photos" / "harbour.png").string(),
+                                                   (dir / "photos" / "meadow.jpg").string(), "--gestures",
+                                                   taps.string(), "--frames", "8", "--no-animation", "--seed", "1"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(readText(dir / "listed" / "harbour" / "final.png"), readText(dir / "batch" / "harbour" / "final.png"));
 }
 
 }  // namespace
