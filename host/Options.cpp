@@ -15,7 +15,7 @@ const char* const kMainHelp =
     "       watercolor-host --version          the version of this program\n";
 
 #define WATERCOLOR_PICTURE_HELP                                                              \
-    "  --plugin PATH        the plug-in to load (default: the one this build made)\n"         \
+    "  --plugin PATH        the plug-in to load (default: beside the engine library)\n"   \
     "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
     "                       or the photograph's size, longer side at most 1280)\n"           \
     "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n"  \

@@ -5,6 +5,8 @@
 // offsets. Like any engine host it is declared without the plug-in's
 // classes, so the host program, the tests and the benchmarks drive the
 // plug-in the way the engine's host does and notice when its classes drift.
+// It is installed with the engine's headers for hosts that embed the
+// plug-in.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +60,8 @@ struct HostRecord {
 
 // The scene's memory, beginning with the pointer to its table. The host
 // writes the size fields (and may write defaultTexture) and reads
-// textureNames and animationManager; the other fields are the scene's, and
-// only the tests look at them.
+// textureNames and animationManager; the other fields are the scene's and
+// are declared only to hold those at their offsets.
 struct SceneFields {
     const void* const* table;
     TextureTable* textures;

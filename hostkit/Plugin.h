@@ -29,7 +29,7 @@ public:
     HostScene createScene() const { return HostScene(mCreateScene()); }
     const std::string& path() const { return mPath; }
 
-    // Where the build put the plug-in.
+    // The plug-in beside the engine library this program runs on.
     static std::string defaultPath();
     // The plug-in this build made, loaded on first use; see ok().
     static const Plugin& instance();
