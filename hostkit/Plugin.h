@@ -31,7 +31,7 @@ public:
 
     // The plug-in beside the engine library this program runs on.
     static std::string defaultPath();
-    // The plug-in this build made, loaded on first use; see ok().
+    // The plug-in at defaultPath(), loaded on first use; see ok().
     static const Plugin& instance();
 
 private:
