@@ -1,4 +1,5 @@
 #include <GLES2/gl2.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,9 @@ int runRender(const std::vector<std::string>& arguments) {
     if (status >= 0) return status;
     std::string error;
     if (isBatch(options)) return runBatch(options);
+    // A render of a batch whose batch has gone away finds its pipes closed:
+    // that is an error to report and clean up after, not a reason to die.
+    if (options.progressFd >= 0) signal(SIGPIPE, SIG_IGN);
     // The picture goes to standard output; an animation would have no
     // folder to go to.
     if (options.toStandardOutput()) options.animation = false;
