@@ -43,4 +43,5 @@ const server = createServer(async (request, response) => {
 server.listen(port, '127.0.0.1', () => {
   console.log(`serving ${root} at http://127.0.0.1:${server.address().port}/`);
 });
-for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => server.close(() => process.exit(0)));
+// A browser keeps its connections open; stopping means stopping now.
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(0));
