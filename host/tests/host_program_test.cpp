@@ -611,6 +611,38 @@ TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
     }
 }
 
+TEST_F(HostProgram, SignalStopsEveryRenderOfABatch) {
+    fs::create_directory(dir / "photos");
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        std::string error;
+        ASSERT_TRUE(host::savePng((dir / "photos" / name).string(), quadrants(96, 64), error)) << error;
+    }
+    const fs::path out = dir / "batch", stdoutFile = dir / "stdout.txt", stderrFile = dir / "stderr.txt";
+    const pid_t pid = spawnHost({"render", "--quiet", "--bg", (dir / "photos").string(), "--jobs", "2", "--frames",
+                                 "1000000", "--every", "1", "--out", out.string()},
+                                stdoutFile, stderrFile);
+    ASSERT_GT(pid, 0);
+    // Until both running renders are writing frames.
+    auto writing = [&]() {
+        int staging = 0;
+        for (const std::string& name : listTree(out)) {
+            staging += fs::path(name).filename().string().rfind(".frames.partial-", 0) == 0;
+        }
+        return staging;
+    };
+    for (int i = 0; i < 600 && writing() < 2; ++i) usleep(50000);
+    ASSERT_EQ(writing(), 2);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    EXPECT_EQ(readText(stderrFile), "watercolor-host: stopped by SIGTERM; photographs not finished were not written\n");
+    EXPECT_EQ(readText(stdoutFile), "");
+    // The renders have ended and taken what they wrote, and the batch its folder.
+    EXPECT_FALSE(fs::exists(out)) << listTree(out).size();
+}
+
 TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
     writeText(dir / "notes.txt", "not a picture\n");
     writeText(dir / "empty.png", pngHeaderOnly(0, 0));
