@@ -232,10 +232,12 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         }
 
         GestureEvent event;
-        if (!parseWholeNumber(words[0], kMaxFrame, event.frame)) {
+        uint64_t frame = 0;
+        if (!parseWholeNumber(words[0], kMaxFrame, frame)) {
             return fail("'" + words[0] + "' is not a frame number (a whole number from 0 to " +
                         std::to_string(kMaxFrame) + ")");
         }
+        event.frame = static_cast<long>(frame);
         if (!script.events.empty() && event.frame < script.events.back().frame) {
             return fail("frame " + words[0] + " comes before frame " +
                         std::to_string(script.events.back().frame) + " of an earlier line");

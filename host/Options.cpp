@@ -146,13 +146,14 @@ Handler text(std::string& target) {
 
 Handler whole(long& target, long minimum, long maximum) {
     return [&target, minimum, maximum](const std::string& value, std::string& problem) {
-        long parsed = 0;
-        if (!parseWholeNumber(value, maximum, parsed) || parsed < minimum) {
+        uint64_t parsed = 0;
+        if (!parseWholeNumber(value, static_cast<uint64_t>(maximum), parsed) ||
+            parsed < static_cast<uint64_t>(minimum)) {
             problem = "'" + value + "' is not a whole number from " + std::to_string(minimum) +
                       " to " + std::to_string(maximum);
             return false;
         }
-        target = parsed;
+        target = static_cast<long>(parsed);
         return true;
     };
 }
@@ -212,8 +213,8 @@ std::vector<Option> commonOptions(CommonOptions& o) {
         {"--mask3", true, text(o.pictures.masks[2])},
         {"--seed", true,
          [&o](const std::string& value, std::string& problem) {
-             long parsed = 0;
-             if (!parseWholeNumber(value, 4294967295L, parsed)) {
+             uint64_t parsed = 0;
+             if (!parseWholeNumber(value, UINT32_MAX, parsed)) {
                  problem = "'" + value + "' is not a whole number from 0 to 4294967295";
                  return false;
              }

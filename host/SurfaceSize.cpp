@@ -7,13 +7,18 @@
 
 namespace host {
 
-bool parseWholeNumber(const std::string& text, long maximum, long& value) {
-    if (text.empty() || text.size() > 12) return false;
+bool parseWholeNumber(const std::string& text, uint64_t maximum, uint64_t& value) {
+    if (text.empty()) return false;
+    // Digit by digit in 64 bits rather than through strtol: long is 32 bits
+    // on ILP32 targets, where a maximum such as 4294967295 would not even be
+    // representable.
+    uint64_t parsed = 0;
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (parsed > (maximum - digit) / 10) return false;
+        parsed = parsed * 10 + digit;
     }
-    const long parsed = std::strtol(text.c_str(), nullptr, 10);
-    if (parsed > maximum) return false;
     value = parsed;
     return true;
 }
@@ -49,9 +54,12 @@ bool surfaceSizeInRange(int width, int height, std::string& error) {
 
 bool parseSurfaceSize(const std::string& text, int& width, int& height, std::string& error) {
     const size_t cross = text.find('x');
-    long w = 0, h = 0;
-    if (cross == std::string::npos || !parseWholeNumber(text.substr(0, cross), 1000000000L, w) ||
-        !parseWholeNumber(text.substr(cross + 1), 1000000000L, h)) {
+    // Far beyond the limits, so that a size that is only too large is named
+    // as out of range.
+    const uint64_t kNotASize = 1000000000;
+    uint64_t w = 0, h = 0;
+    if (cross == std::string::npos || !parseWholeNumber(text.substr(0, cross), kNotASize, w) ||
+        !parseWholeNumber(text.substr(cross + 1), kNotASize, h)) {
         error = "size '" + text + "' is not WIDTHxHEIGHT in pixels, e.g. 960x640";
         return false;
     }

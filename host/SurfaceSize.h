@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -14,8 +15,9 @@ constexpr int kMaxSurfaceSide = 8192;
 bool parseSurfaceSize(const std::string& text, int& width, int& height, std::string& error);
 bool surfaceSizeInRange(int width, int height, std::string& error);
 
-// Whole number without sign, space or trailing characters.
-bool parseWholeNumber(const std::string& text, long maximum, long& value);
+// Whole number from 0 to maximum without sign, space or trailing
+// characters.
+bool parseWholeNumber(const std::string& text, uint64_t maximum, uint64_t& value);
 // Finite decimal number with nothing after it.
 bool parseDecimal(const std::string& text, double& value);
 

@@ -355,35 +355,35 @@ TEST_F(HostSlotsTest, CompleteDestructorSlotDestroysWithoutFreeing) {
     scene.reset();
 }
 
-// The defined symbols of the plug-in's dynamic symbol table, as
-// `nm -D --defined-only` lists them.
-std::set<std::string> exportedSymbols(const char* path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The defined symbols of one ELF class's dynamic symbol table, as
+// `nm -D --defined-only` lists them. The file is the plug-in of this very
+// build, so its byte order is the machine's.
+template <typename Ehdr, typename Shdr, typename Sym, unsigned char (*bindOf)(unsigned char)>
+std::set<std::string> definedDynamicSymbols(const std::vector<char>& file, std::string* error) {
     std::set<std::string> names;
-    if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
-        file[EI_CLASS] != ELFCLASS64) {
-        *error = "not a 64-bit ELF file";
+    if (file.size() < sizeof(Ehdr)) {
+        *error = "ELF header cut short";
         return names;
     }
-    Elf64_Ehdr header;
+    Ehdr header;
     std::memcpy(&header, file.data(), sizeof header);
     auto section = [&](size_t index) {
-        Elf64_Shdr s{};
+        Shdr s{};
         const size_t at = header.e_shoff + index * header.e_shentsize;
         if (at + sizeof s <= file.size()) std::memcpy(&s, file.data() + at, sizeof s);
         return s;
     };
     for (size_t i = 0; i < header.e_shnum; ++i) {
-        const Elf64_Shdr dynsym = section(i);
+        const Shdr dynsym = section(i);
         if (dynsym.sh_type != SHT_DYNSYM) continue;
-        const Elf64_Shdr strings = section(dynsym.sh_link);
-        for (size_t at = dynsym.sh_offset; at + sizeof(Elf64_Sym) <= dynsym.sh_offset + dynsym.sh_size;
-             at += sizeof(Elf64_Sym)) {
-            Elf64_Sym sym;
+        const Shdr strings = section(dynsym.sh_link);
+        for (size_t at = dynsym.sh_offset; at + sizeof(Sym) <= dynsym.sh_offset + dynsym.sh_size;
+             at += sizeof(Sym)) {
+            if (at + sizeof(Sym) > file.size()) break;
+            Sym sym;
             std::memcpy(&sym, file.data() + at, sizeof sym);
             if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0) continue;
-            if (ELF64_ST_BIND(sym.st_info) == STB_LOCAL) continue;
+            if (bindOf(sym.st_info) == STB_LOCAL) continue;
             if (strings.sh_offset + sym.st_name >= file.size()) continue;
             names.insert(file.data() + strings.sh_offset + sym.st_name);
         }
@@ -391,6 +391,23 @@ std::set<std::string> exportedSymbols(const char* path, std::string* error) {
     }
     *error = "no dynamic symbol table";
     return names;
+}
+
+unsigned char bind32(unsigned char info) { return ELF32_ST_BIND(info); }
+unsigned char bind64(unsigned char info) { return ELF64_ST_BIND(info); }
+
+std::set<std::string> exportedSymbols(const char* path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) {
+        *error = "not an ELF file";
+        return {};
+    }
+    switch (file[EI_CLASS]) {
+        case ELFCLASS32: return definedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, bind32>(file, error);
+        case ELFCLASS64: return definedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, bind64>(file, error);
+        default: *error = "neither a 32-bit nor a 64-bit ELF file"; return {};
+    }
 }
 
 TEST(PluginSymbols, OnlyCreateSceneIsExported) {

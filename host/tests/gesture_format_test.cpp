@@ -57,6 +57,8 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"x down 0.5 0.5\n", "g.txt:1: 'x' is not a frame number"},
         {"-1 down 0.5 0.5\n", "g.txt:1: '-1' is not a frame number"},
         {"1.5 up 0.5 0.5\n", "g.txt:1: '1.5' is not a frame number"},
+        {"10000001 up 0.5 0.5\n", "g.txt:1: '10000001' is not a frame number (a whole number from 0 to 10000000)"},
+        {"4294967296 up 0.5 0.5\n", "g.txt:1: '4294967296' is not a frame number"},
         {"7\n", "g.txt:1: frame 7 has no event"},
         {"0 down 0.5\n", "g.txt:1: 'down' takes a position, x and y as fractions of the surface"},
         {"0 down 0.5 0.5 0.5\n", "g.txt:1: 'down' takes a position"},
