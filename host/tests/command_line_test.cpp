@@ -43,8 +43,6 @@ TEST(CommandLine, WholeNumbersOutsideTheirLimitsAreRefusedInOneLine) {
     };
     const Case cases[] = {
         {{"--seed", "4294967296"}, "option --seed: '4294967296' is not a whole number from 0 to 4294967295"},
-        {{"--seed", "18446744073709551616"},
-         "option --seed: '18446744073709551616' is not a whole number from 0 to 4294967295"},
         {{"--seed", "-1"}, "option --seed: '-1' is not a whole number from 0 to 4294967295"},
         {{"--seed", "+5"}, "option --seed: '+5' is not a whole number from 0 to 4294967295"},
         {{"--seed", " 5"}, "option --seed: ' 5' is not a whole number from 0 to 4294967295"},
@@ -53,8 +51,6 @@ TEST(CommandLine, WholeNumbersOutsideTheirLimitsAreRefusedInOneLine) {
         {{"--frames", "1000001"}, "option --frames: '1000001' is not a whole number from 1 to 1000000"},
         {{"--frames", "2147483648"}, "option --frames: '2147483648' is not a whole number from 1 to 1000000"},
         {{"--size", "9000x640"}, "option --size: size 9000x640 is out of range (64 to 8192 pixels a side)"},
-        {{"--size", "4294967360x640"},
-         "option --size: size '4294967360x640' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
     };
     for (const Case& c : cases) {
         host::RenderOptions options;

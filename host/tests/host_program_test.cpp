@@ -74,6 +74,7 @@ protected:
                 const std::string& shell = "", const std::string& stdoutTo = "") {
         std::string command = shell.empty() ? "" : shell + "; ";
         command += environment.empty() ? "" : "env " + environment + " ";
+        if (*WATERCOLOR_HOST_EMULATOR) command += quote(WATERCOLOR_HOST_EMULATOR) + " ";
         command += quote(WATERCOLOR_HOST_PROGRAM);
         for (const std::string& a : arguments) command += " " + quote(a);
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";

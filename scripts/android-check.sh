@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Compile-only check of the plug-in and the engine stand-in for Android's two
+# ABIs, without an NDK: Clang with the NDK's target triples, Debian's
+# android-liblog-dev for <android/log.h>, and the GNU cross C++ and C
+# headers in place of the NDK's (scripts/install-cross-deps.sh installs
+# them). It catches what an Android build alone sees: code under
+# __ANDROID__, the platform's log header, and 32-bit ARM on armv7a.
+#   scripts/android-check.sh [API_LEVEL]     (default 24)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+api=${1:-24}
+cxx=${CXX_FOR_ANDROID_CHECK:-clang++}
+sources=(scene/*.cpp init/*.cpp component/*.cpp drops/*.cpp fields/*.cpp
+         kivcommon/*.cpp kivcommon/render/*.cpp)
+
+# Only the GL and Android headers of /usr/include, none of the build
+# machine's own C library.
+headers=$(mktemp -d)
+trap 'rm -rf "$headers"' EXIT
+for dir in EGL GLES2 KHR; do ln -s "/usr/include/$dir" "$headers/$dir"; done
+ln -s /usr/include/android/android "$headers/android"
+# Android's armv7a ABI passes floats in integer registers (softfp), so glibc's
+# armhf headers ask for the soft-float list of unimplemented functions; the
+# list only names stubs, and the hard-float one serves.
+mkdir "$headers/gnu"
+echo '#include <gnu/stubs-hard.h>' >"$headers/gnu/stubs-soft.h"
+
+resource=$("$cxx" -print-resource-dir)
+status=0
+# The NDK's triple, then the Debian cross headers that stand in for its
+# sysroot.
+for abi in "aarch64-linux-android$api aarch64-linux-gnu" \
+           "armv7a-linux-androideabi$api arm-linux-gnueabihf"; do
+  read -r target gnu <<<"$abi"
+  root=/usr/$gnu/include
+  flags=(--target="$target" -std=c++17 -fsyntax-only -Wall -Wextra -Werror -ffp-contract=off
+         -D__ANDROID__ -nostdinc -nostdinc++
+         -isystem "$root/c++/12" -isystem "$root/c++/12/$gnu" -isystem "$root/c++/12/backward"
+         -isystem "$resource/include" -isystem "$root" -isystem "$headers" -I.)
+  failed=0
+  for source in "${sources[@]}"; do
+    "$cxx" "${flags[@]}" "$source" || failed=$((failed + 1))
+  done
+  echo "android-check $target: ${#sources[@]} files, $failed failed"
+  [ "$failed" -eq 0 ] || status=1
+done
+exit $status

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Cross-builds for Debian ARM and runs tests under qemu's user-mode
+# emulator (scripts/install-cross-deps.sh installs both).
+#   scripts/cross-test.sh arm64          the suite less its slowest GL programs
+#   scripts/cross-test.sh armhf          the programs that need no GL, and the
+#                                        scene-layout programs on softpipe
+#   scripts/cross-test.sh arm64|armhf --all   every test program
+# The host program itself (its window needs SDL2) and the benchmarks are not
+# cross-built; the host's core and its tests are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+arch=${1:-}
+all=${2:-}
+case "$arch" in
+  arm64) triple=aarch64-linux-gnu ;;
+  armhf) triple=arm-linux-gnueabihf ;;
+  *) echo "usage: $0 arm64|armhf [--all]" >&2; exit 2 ;;
+esac
+case "$all" in
+  ""|--all) ;;
+  *) echo "usage: $0 arm64|armhf [--all]" >&2; exit 2 ;;
+esac
+
+# Programs that need no GL context: the float arithmetic, the drop model,
+# the fields, the frame clock, the engine's grid and registry shell, the
+# log, the command line and the gesture format.
+no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
+       kivcommon_grid_test kivcommon_scene_component_test platform_log_test
+       touch_strokes_test command_line_test gesture_format_test)
+# The scene as a host sees it: its layout, slots and exported symbols.
+layout=(host_slots_test scene_test)
+# Minutes each under emulation, and they check pictures within tolerances
+# rather than exact values: left to the native runs.
+slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test)
+
+join() { local IFS='|'; echo "$*"; }
+
+build=build-$arch
+cmake_args=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$triple.cmake -DWATERCOLOR_WERROR=ON
+            -DWATERCOLOR_HOST_PROGRAM=OFF -DWATERCOLOR_BENCH=OFF)
+ctest_args=(--output-on-failure --timeout 600 -j"$(nproc)")
+targets=()
+if [ -z "$all" ]; then
+  if [ "$arch" = arm64 ]; then
+    ctest_args+=(-LE "^($(join "${slow_gl[@]}"))\$")
+  else
+    targets=("${no_gl[@]}" "${layout[@]}")
+    ctest_args+=(-L "^($(join "${targets[@]}"))\$")
+  fi
+fi
+# llvmpipe draws wrong pixels under qemu-arm; softpipe draws them right.
+if [ "$arch" = armhf ]; then export GALLIUM_DRIVER=softpipe; fi
+
+cmake -S . -B "$build" "${cmake_args[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$build" -j"$(nproc)"
+fi
+ctest --test-dir "$build" "${ctest_args[@]}"
