@@ -206,8 +206,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                 if (words.size() != 2) return fail("'size' takes one argument, WIDTHxHEIGHT");
                 if (!parseSurfaceSize(words[1], script.width, script.height, problem)) return fail(problem);
             } else if (keyword == "seed") {
-                long seed = 0;
-                if (words.size() != 2 || !parseWholeNumber(words[1], 4294967295L, seed)) {
+                uint64_t seed = 0;
+                if (words.size() != 2 || !parseWholeNumber(words[1], UINT32_MAX, seed)) {
                     return fail("'seed' takes one whole number from 0 to 4294967295");
                 }
                 script.hasSeed = true;

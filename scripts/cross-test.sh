@@ -24,10 +24,10 @@ esac
 
 # Programs that need no GL context: the float arithmetic, the drop model,
 # the fields, the frame clock, the engine's grid and registry shell, the
-# log, the command line and the gesture format.
+# log, the command line, the gesture format and the picture files.
 no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
-       touch_strokes_test command_line_test gesture_format_test)
+       touch_strokes_test command_line_test gesture_format_test picture_files_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
 layout=(host_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
@@ -38,7 +38,7 @@ join() { local IFS='|'; echo "$*"; }
 
 build=build-$arch
 cmake_args=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$triple.cmake -DWATERCOLOR_WERROR=ON
-            -DWATERCOLOR_HOST_PROGRAM=OFF -DWATERCOLOR_BENCH=OFF)
+            -DWATERCOLOR_HOST_PROGRAM=OFF -DWATERCOLOR_BENCH=OFF -DWATERCOLOR_WEB_TEST=OFF)
 ctest_args=(--output-on-failure --timeout 600 -j"$(nproc)")
 targets=()
 if [ -z "$all" ]; then

@@ -17,7 +17,7 @@ native=(
 foreign=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev
-  libpng-dev libjpeg-dev libwebp-dev
+  libpng-dev libjpeg-dev libwebp-dev libexif-dev
 )
 
 packages=("${native[@]}")
