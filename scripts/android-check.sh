@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Compile-only check of the plug-in and the engine stand-in for Android's two
-# ABIs, without an NDK: Clang with the NDK's target triples, Debian's
-# android-liblog-dev for <android/log.h>, and the GNU cross C++ and C
-# headers in place of the NDK's (scripts/install-cross-deps.sh installs
-# them). It catches what an Android build alone sees: code under
+# ABIs, without an NDK: Clang with the NDK's target triples, the platform's
+# own headers from Debian (android-liblog-dev for <android/log.h>,
+# android-platform-frameworks-native-headers for <android/input.h>), and the
+# GNU cross C++ and C headers in place of the NDK's sysroot
+# (scripts/install-cross-deps.sh installs them all). It catches what an Android build alone sees: code under
 # __ANDROID__, the platform's log header, and 32-bit ARM on armv7a.
 #   scripts/android-check.sh [API_LEVEL]     (default 24)
 set -euo pipefail

@@ -29,7 +29,7 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
        touch_strokes_test command_line_test gesture_format_test picture_files_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
-layout=(host_slots_test scene_test)
+layout=()
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values: left to the native runs.
 slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test)
@@ -58,4 +58,17 @@ if [ ${#targets[@]} -gt 0 ]; then
 else
   cmake --build "$build" -j"$(nproc)"
 fi
+
+# The float rule in the machine code: on aarch64 a contracted a * b + c shows
+# as one fused instruction (fmadd, fmsub, fnmadd, fnmsub, or fmla and fmls on
+# vectors); there must be none in the plug-in and the engine. (armhf's VFPv3
+# has no fused instructions to use.)
+if [ "$arch" = arm64 ]; then
+  for library in "$build"/libtilmoWaterColor.so "$build"/libtilmoKivCommon.so; do
+    fused=$($triple-objdump -d "$library" | grep -cE '\sf(n)?m(add|sub|la|ls)\s' || true)
+    echo "$(basename "$library"): $fused fused multiply-add instructions"
+    [ "$fused" -eq 0 ] || { echo "error: $library contracts float expressions" >&2; exit 1; }
+  done
+fi
+
 ctest --test-dir "$build" "${ctest_args[@]}"

@@ -10,7 +10,7 @@ arches=(arm64 armhf)
 native=(
   qemu-user-static
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
-  android-liblog-dev
+  android-liblog-dev android-platform-frameworks-native-headers
 )
 # Built and run under emulation; the host program's window (SDL2) is left
 # out of the cross builds, so SDL2 is not among them.
