@@ -101,59 +101,53 @@ struct AnimationManagerFields {
     std::vector<zo::Animation*> animations;
 };
 
-// The offsets of the fields, one block per data model the tree is built
-// for. They are the scene's layout as the engine's host knows it: if one of
-// them fails, the plug-in's classes have drifted, not this view.
+// The offsets of the fields as the engine's host knows them. They follow
+// from the data model and from the C++ library's map, string and vector, so
+// each line gives them for every build of the tree: LP64 with libstdc++
+// (x86-64 and arm64 Linux), ILP32 with libstdc++ (armhf Linux) and ILP32
+// with libc++ (the WebAssembly page). If one fails, the plug-in's classes
+// have drifted, not this view; a build of another kind stops here until its
+// offsets are measured and added.
+#if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8 && __SIZEOF_LONG__ == 8
+constexpr int kLayoutColumn = 0;
+#elif defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 4 && __SIZEOF_LONG__ == 4
+constexpr int kLayoutColumn = 1;
+#elif defined(_LIBCPP_VERSION) && __SIZEOF_POINTER__ == 4 && __SIZEOF_LONG__ == 4
+constexpr int kLayoutColumn = 2;
+#else
+#error "no pinned scene layout for this data model and C++ library"
+#endif
+
+constexpr std::size_t pinned(std::size_t lp64, std::size_t ilp32, std::size_t ilp32Libcxx) {
+    return kLayoutColumn == 0 ? lp64 : kLayoutColumn == 1 ? ilp32 : ilp32Libcxx;
+}
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-#if defined(__LP64__)
-static_assert(offsetof(SceneFields, textures) == 8, "");
-static_assert(offsetof(SceneFields, nameMap) == 16, "");
-static_assert(offsetof(SceneFields, width) == 64, "");
-static_assert(offsetof(SceneFields, height) == 68, "");
-static_assert(offsetof(SceneFields, hostWords0) == 72, "");
-static_assert(offsetof(SceneFields, aspect) == 88, "");
-static_assert(offsetof(SceneFields, hostWords1) == 92, "");
-static_assert(offsetof(SceneFields, hostFlags) == 148, "");
-static_assert(offsetof(SceneFields, hostWords2) == 152, "");
-static_assert(offsetof(SceneFields, animationManager) == 160, "");
-static_assert(offsetof(SceneFields, model) == 168, "");
-static_assert(offsetof(SceneFields, defaultTexture) == 216, "");
-static_assert(offsetof(SceneFields, backgroundTexture) == 224, "");
-static_assert(offsetof(SceneFields, textureNames) == 232, "");
-static_assert(offsetof(SceneFields, context) == 256, "");
-static_assert(offsetof(SceneFields, renderers) == 264, "");
-static_assert(offsetof(SceneFields, textureList) == 288, "");
-static_assert(offsetof(SceneFields, shaders) == 312, "");
-static_assert(offsetof(SceneFields, recordList) == 336, "");
-static_assert(sizeof(SceneFields) == 360, "");
-static_assert(offsetof(PaintingSceneFields, component) == 360, "");
-#elif defined(__wasm32__)
-// The same fields with 32-bit pointers and sizes: the web page's module.
-static_assert(offsetof(SceneFields, textures) == 4, "");
-static_assert(offsetof(SceneFields, nameMap) == 8, "");
-static_assert(offsetof(SceneFields, width) == 20, "");
-static_assert(offsetof(SceneFields, height) == 24, "");
-static_assert(offsetof(SceneFields, hostWords0) == 28, "");
-static_assert(offsetof(SceneFields, aspect) == 44, "");
-static_assert(offsetof(SceneFields, hostWords1) == 48, "");
-static_assert(offsetof(SceneFields, hostFlags) == 104, "");
-static_assert(offsetof(SceneFields, hostWords2) == 108, "");
-static_assert(offsetof(SceneFields, animationManager) == 116, "");
-static_assert(offsetof(SceneFields, model) == 120, "");
-static_assert(offsetof(SceneFields, defaultTexture) == 144, "");
-static_assert(offsetof(SceneFields, backgroundTexture) == 148, "");
-static_assert(offsetof(SceneFields, textureNames) == 152, "");
-static_assert(offsetof(SceneFields, context) == 164, "");
-static_assert(offsetof(SceneFields, renderers) == 168, "");
-static_assert(offsetof(SceneFields, textureList) == 180, "");
-static_assert(offsetof(SceneFields, shaders) == 192, "");
-static_assert(offsetof(SceneFields, recordList) == 204, "");
-static_assert(sizeof(SceneFields) == 216, "");
-static_assert(offsetof(PaintingSceneFields, component) == 216, "");
-#endif
+static_assert(offsetof(SceneFields, textures) == pinned(8, 4, 4), "");
+static_assert(offsetof(SceneFields, nameMap) == pinned(16, 8, 8), "");
+static_assert(offsetof(SceneFields, width) == pinned(64, 32, 20), "");
+static_assert(offsetof(SceneFields, height) == pinned(68, 36, 24), "");
+static_assert(offsetof(SceneFields, hostWords0) == pinned(72, 40, 28), "");
+static_assert(offsetof(SceneFields, aspect) == pinned(88, 56, 44), "");
+static_assert(offsetof(SceneFields, hostWords1) == pinned(92, 60, 48), "");
+static_assert(offsetof(SceneFields, hostFlags) == pinned(148, 116, 104), "");
+static_assert(offsetof(SceneFields, hostWords2) == pinned(152, 120, 108), "");
+static_assert(offsetof(SceneFields, animationManager) == pinned(160, 128, 116), "");
+static_assert(offsetof(SceneFields, model) == pinned(168, 132, 120), "");
+static_assert(offsetof(SceneFields, defaultTexture) == pinned(216, 156, 144), "");
+static_assert(offsetof(SceneFields, backgroundTexture) == pinned(224, 160, 148), "");
+static_assert(offsetof(SceneFields, textureNames) == pinned(232, 164, 152), "");
+static_assert(offsetof(SceneFields, context) == pinned(256, 176, 164), "");
+static_assert(offsetof(SceneFields, renderers) == pinned(264, 180, 168), "");
+static_assert(offsetof(SceneFields, textureList) == pinned(288, 192, 180), "");
+static_assert(offsetof(SceneFields, shaders) == pinned(312, 204, 192), "");
+static_assert(offsetof(SceneFields, recordList) == pinned(336, 216, 204), "");
+static_assert(sizeof(SceneFields) == pinned(360, 228, 216), "");
+static_assert(offsetof(PaintingSceneFields, component) == pinned(360, 228, 216), "");
+static_assert(offsetof(AnimationManagerFields, animations) == pinned(8, 4, 4), "");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

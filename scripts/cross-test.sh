@@ -3,7 +3,8 @@
 # emulator (scripts/install-cross-deps.sh installs both).
 #   scripts/cross-test.sh arm64          the suite less its slowest GL programs
 #   scripts/cross-test.sh armhf          the programs that need no GL, and the
-#                                        scene-layout programs on softpipe
+#                                        scene's layout as a host sees it, on
+#                                        softpipe
 #   scripts/cross-test.sh arm64|armhf --all   every test program
 # The host program itself (its window needs SDL2) and the benchmarks are not
 # cross-built; the host's core and its tests are.
@@ -29,7 +30,7 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
        touch_strokes_test command_line_test gesture_format_test picture_files_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
-layout=()
+layout=(host_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values: left to the native runs.
 slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test)
