@@ -21,12 +21,14 @@ enum TouchAction : int {
 };
 
 #if defined(__ANDROID__)
-static_assert(kTouchDown == AMOTION_EVENT_ACTION_DOWN && kTouchUp == AMOTION_EVENT_ACTION_UP &&
-                  kTouchMove == AMOTION_EVENT_ACTION_MOVE &&
-                  kHoverMove == AMOTION_EVENT_ACTION_HOVER_MOVE &&
-                  kHoverEnter == AMOTION_EVENT_ACTION_HOVER_ENTER &&
-                  kHoverExit == AMOTION_EVENT_ACTION_HOVER_EXIT &&
-                  kButtonPress == AMOTION_EVENT_ACTION_BUTTON_PRESS,
+// Compared as int: the platform's values are an enum of their own, and GCC
+// warns on comparing two enum types.
+static_assert(int(kTouchDown) == AMOTION_EVENT_ACTION_DOWN && int(kTouchUp) == AMOTION_EVENT_ACTION_UP &&
+                  int(kTouchMove) == AMOTION_EVENT_ACTION_MOVE &&
+                  int(kHoverMove) == AMOTION_EVENT_ACTION_HOVER_MOVE &&
+                  int(kHoverEnter) == AMOTION_EVENT_ACTION_HOVER_ENTER &&
+                  int(kHoverExit) == AMOTION_EVENT_ACTION_HOVER_EXIT &&
+                  int(kButtonPress) == AMOTION_EVENT_ACTION_BUTTON_PRESS,
               "the platform's motion-event actions");
 #endif
 

@@ -46,4 +46,24 @@ for abi in "aarch64-linux-android$api aarch64-linux-gnu" \
   echo "android-check $target: ${#sources[@]} files, $failed failed"
   [ "$failed" -eq 0 ] || status=1
 done
-exit $status
+[ $status -eq 0 ] || exit $status
+
+# The project's Android configuration (ANDROID set, as the NDK's toolchain
+# file sets it), built with the GNU arm64 cross compiler against Debian's
+# arm64 liblog and Mesa: both libraries must link with no undefined symbol,
+# and nothing else may be built.
+build=build-android-check
+rm -rf "$build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DANDROID=ON \
+  -DWATERCOLOR_WERROR=ON "-DCMAKE_CXX_FLAGS=-D__ANDROID__ -isystem /usr/include/android" \
+  -DCMAKE_SHARED_LINKER_FLAGS=-L/usr/lib/aarch64-linux-gnu/android >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+built=$(cd "$build" && find . -maxdepth 3 -type f \( -name '*.so' -o -name '*.a' -o -perm -u+x \) \
+        ! -path './CMakeFiles/*' | sort | tr '\n' ' ')
+needed=$(aarch64-linux-gnu-readelf -d "$build"/libtilmoKivCommon.so "$build"/libtilmoWaterColor.so |
+         sed -n 's/.*NEEDED.*\[\(lib[A-Za-z0-9]*\).*/\1/p' | sort -u | tr '\n' ' ')
+echo "android-check configuration: built $built; needs $needed"
+[ "$built" = "./libtilmoKivCommon.so ./libtilmoWaterColor.so " ] || { echo "error: the Android build makes more than the two libraries" >&2; exit 1; }
+for lib in libEGL libGLESv2 liblog; do
+  [[ " $needed" == *" $lib "* ]] || { echo "error: the Android build does not link $lib" >&2; exit 1; }
+done

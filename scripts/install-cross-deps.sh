@@ -24,6 +24,9 @@ packages=("${native[@]}")
 for a in "${arches[@]}"; do
   for p in "${foreign[@]}"; do packages+=("$p:$a"); done
 done
+# The platform's log library for arm64, which the Android configuration of
+# the project links in scripts/android-check.sh.
+packages+=(android-liblog-dev:arm64)
 
 missing=()
 for p in "${packages[@]}"; do
