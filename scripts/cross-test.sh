@@ -6,8 +6,8 @@
 #                                        scene's layout as a host sees it, on
 #                                        softpipe
 #   scripts/cross-test.sh arm64|armhf --all   every test program
-# The host program itself (its window needs SDL2) and the benchmarks are not
-# cross-built; the host's core and its tests are.
+# Of the host only its number parsing is cross-built (the program and its
+# core need SDL2, FFmpeg and the picture libraries); the benchmarks are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,10 +25,10 @@ esac
 
 # Programs that need no GL context: the float arithmetic, the drop model,
 # the fields, the frame clock, the engine's grid and registry shell, the
-# log, the command line, the gesture format and the picture files.
+# log, and the host's whole numbers (--seed and its 32-bit range).
 no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
-       touch_strokes_test command_line_test gesture_format_test picture_files_test)
+       touch_strokes_test whole_number_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
 layout=(host_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances

@@ -12,12 +12,14 @@ native=(
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
   android-liblog-dev android-platform-frameworks-native-headers
 )
-# Built and run under emulation; the host program's window (SDL2) is left
-# out of the cross builds, so SDL2 is not among them.
+# Built and run under emulation. The host program and its core are left out
+# of the cross builds (SDL2 and FFmpeg for arm64 would pull in a hundred
+# packages and replace the machine's own pkg-config), so their libraries are
+# not among these.
 foreign=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev
-  libpng-dev libjpeg-dev libwebp-dev libexif-dev
+  libpng-dev
 )
 
 packages=("${native[@]}")
