@@ -280,7 +280,7 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
         // far it is; not for users.
         {"--progress-fd", true,
          [&o](const std::string& value, std::string& problem) {
-             long fd = 0;
+             uint64_t fd = 0;
              if (!parseWholeNumber(value, 1 << 20, fd) || fd < 3) {
                  problem = "'" + value + "' is not an open file descriptor";
                  return false;
