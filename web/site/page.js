@@ -8,8 +8,10 @@
   // Pointer kinds, as the module's wcPointer takes them.
   const DOWN = 0, MOVE = 1, UP = 2, ALT_DOWN = 3, ALT_MOVE = 4, ALT_UP = 5;
   const HOVER_ENTER = 6, HOVER_MOVE = 7, HOVER_EXIT = 8;
-  // WebGL 1 guarantees textures of 4096 a side on every desktop and phone
-  // this page is for; larger canvases are drawn at this size and scaled.
+  // A canvas larger than this a side, or than the context's texture,
+  // renderbuffer and viewport limits, is drawn smaller and scaled up by the
+  // browser: the background and the painting are textures of its size, and
+  // beyond a 4K screen the frames cost more than they show.
   const MAX_SIDE = 4096;
   // A window being dragged larger sends a stream of sizes; the scene is
   // set up afresh only once the size has settled.
@@ -36,6 +38,7 @@
   let resizeTimer = 0;
   let stroke = null;      // {id, alt}: the one pointer that paints
   let hoverId = null;     // the pen that hovers, if any
+  let maxSide = MAX_SIDE; // lowered to the context's limits once it exists
 
   function showMessage(text) {
     message.textContent = text;
@@ -48,7 +51,7 @@
     const box = canvas.getBoundingClientRect();
     let w = Math.round(box.width * ratio);
     let h = Math.round(box.height * ratio);
-    const scale = Math.min(1, MAX_SIDE / Math.max(w, h, 1));
+    const scale = Math.min(1, maxSide / Math.max(w, h, 1));
     w = Math.max(1, Math.floor(w * scale));
     h = Math.max(1, Math.floor(h * scale));
     return [w, h];
@@ -311,6 +314,14 @@
     running = true;
     sceneWidth = width;
     sceneHeight = height;
+    // The context exists now (the module made it), so its limits are known.
+    const gl = canvas.getContext('webgl');
+    if (gl) {
+      const viewport = gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+      maxSide = Math.min(MAX_SIDE, gl.getParameter(gl.MAX_TEXTURE_SIZE),
+                         gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), viewport[0], viewport[1]);
+      if (Math.max(width, height) > maxSide) resizeTo(...surfaceSize());
+    }
     document.body.dataset.state = 'running';
     wake();
   }
