@@ -32,8 +32,10 @@ if(watercolor_log_type STREQUAL "SHARED_LIBRARY")
   set_target_properties(androidlog PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 set(watercolor_export_targets androidlog tilmoKivCommon tilmoWaterColor)
+set(WATERCOLOR_PC_HOSTKIT "")
 if(TARGET tilmoHostKit)
   list(APPEND watercolor_export_targets tilmoHostKit)
+  set(WATERCOLOR_PC_HOSTKIT "-ltilmoHostKit ")
   install(FILES
     ${PROJECT_SOURCE_DIR}/hostkit/HeadlessEGL.h
     ${PROJECT_SOURCE_DIR}/hostkit/Picture.h
