@@ -29,6 +29,8 @@ done
 
 [ "$("$prefix/bin/watercolor-host" --version)" = "watercolor-host $version" ] || fail "--version is not $version"
 [ "$(pkg-config --modversion tilmowatercolor)" = "$version" ] || fail "the pkg-config file is not $version"
+grep -qF "set(PACKAGE_VERSION \"$version\")" "$prefix/lib/cmake/TilmoWaterColor/TilmoWaterColorConfigVersion.cmake" ||
+  fail "the CMake package is not $version"
 grep -qF "version $version" "$source/README.md" || fail "the README does not give version $version"
 
 # The moved host program finds the engine library and the plug-in; a
