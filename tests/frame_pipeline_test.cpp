@@ -82,6 +82,13 @@ std::set<GLuint> liveTextures() {
     return names;
 }
 
+std::set<GLuint> liveFramebuffers() {
+    std::set<GLuint> names;
+    for (GLuint n = 1; n <= 4096; ++n)
+        if (glIsFramebuffer(n)) names.insert(n);
+    return names;
+}
+
 std::set<GLuint> setDifference(const std::set<GLuint>& a, const std::set<GLuint>& b) {
     std::set<GLuint> d;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(d, d.end()));
@@ -324,15 +331,21 @@ TEST_F(FramePipeline, SecondFrameSetsUpPrimesAndComposites) {
     component->drawScene();
     const GLObjectCount before = countGLObjects();
     const std::set<GLuint> texturesBefore = liveTextures();
+    const std::set<GLuint> framebuffersBefore = liveFramebuffers();
 
     component->drawScene();
 
     // Two targets and the flow texture. The renderers may make scratch
     // textures of their own on their first draws, so textures are checked by
-    // name; the census after destruction catches any stray one.
+    // name; the census after destruction catches any stray one. Framebuffers
+    // by owner: the component's two targets, and the mix brush's look layer.
     const GLObjectCount after = countGLObjects();
-    EXPECT_EQ(after.framebuffers, before.framebuffers + 2);
     EXPECT_EQ(after.renderbuffers, before.renderbuffers + 2);
+    const std::set<GLuint> framebuffers = setDifference(liveFramebuffers(), framebuffersBefore);
+    const std::set<GLuint> owners = {p.radialTarget().framebuffer, p.advectTarget().framebuffer,
+                                     Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer};
+    EXPECT_EQ(owners.size(), 3u);
+    EXPECT_EQ(framebuffers, owners);
     const std::set<GLuint> made = setDifference(liveTextures(), texturesBefore);
     const std::set<GLuint> own = {p.radialTarget().texture, p.advectTarget().texture,
                                   p.flowTexture()};
@@ -858,7 +871,9 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     EXPECT_EQ(p.mixBrush().settings().densityTexture, p.advectTarget().texture);
     EXPECT_TRUE(p.advectPrimed());
     const GLObjectCount now = countGLObjects();
-    EXPECT_EQ(now.framebuffers, start.framebuffers + 2);
+    // The component's two targets and the mix brush's look layer.
+    EXPECT_NE(Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer, 0u);
+    EXPECT_EQ(now.framebuffers, start.framebuffers + 3);
     EXPECT_EQ(now.renderbuffers, start.renderbuffers + 2);
     // The flow still comes from the noise, portrait-scaled.
     EXPECT_TRUE(flowIs(p.flowTexture(), kPortraitFlow));

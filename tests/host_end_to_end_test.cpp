@@ -111,7 +111,8 @@ TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     EXPECT_TRUE(scene.drawFrame());  // background only
     EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers);
     EXPECT_FALSE(scene.drawFrame());  // set-up, nothing painted
-    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers + 2);
+    // The component's two targets and the composite's look layer.
+    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers + 3);
     EXPECT_FALSE(scene.drawFrame());
 
     // A tap leaves two drops of the base size; they go on the 71st update.

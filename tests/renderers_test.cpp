@@ -1003,14 +1003,69 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
     glDeleteTextures(1, &callers);
 }
 
+// The painting's look is drawn into the mix brush's layer only in frames
+// where the painting or the look's parameters changed; the composite alone
+// otherwise, with the same pixels.
+TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
+    AllRenderers all;
+    all.frame();
+    const int& looks = RendererProbe::gl(all.mix).lookDraws;
+    auto composite = [&] {
+        bindScreen();
+        all.mix.setAlphaDensityTextureID(all.radial.texture, all.advect.texture);
+        all.mix.draw();
+        return readPixels(0, 0, kWidth, kHeight);
+    };
+    const std::vector<uint8_t> painted = composite();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the painting advected",
+         [&] {
+             all.advect.bind();
+             all.advectBrush.draw();
+         },
+         true},
+        {"brightness", [&] { all.mix.setBrightness(1.1f); }, true},
+        {"the same brightness again", [&] { all.mix.setBrightness(1.1f); }, false},
+        {"saturation", [&] { all.mix.setSaturation(0.8f); }, true},
+        {"a channel's saturation", [&] { all.mix.setBlueSaturation(1.3f); }, true},
+        {"the surface", [&] { all.mix.resizeSurface(kWidth, kHeight); }, true},
+        {"the background", [&] { all.mix.setBGTexture("bg", true); }, false},
+        {"the context", [&] { all.mix.contextChanged(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = RendererProbe::gl(all.mix).lookDraws;
+        c.change();
+        composite();
+        EXPECT_EQ(looks, before + (c.redrawn ? 1 : 0));
+    }
+    // The layer kept gives the picture the layer drawn afresh gave.
+    all.mix.setBrightness(1.0f);
+    all.mix.setBGTexture("bg", false);
+    const std::vector<uint8_t> fresh = composite();
+    const int kept = looks;
+    EXPECT_EQ(composite(), fresh);
+    EXPECT_EQ(looks, kept);
+    EXPECT_NE(fresh, painted) << "the painting was advected and regraded meanwhile";
+}
+
 TEST_F(Renderers, ObjectsAreMadeOncePerContextAndDeletedWithTheRenderers) {
     {
         AllRenderers all;
         all.frame();
         const GLObjectCount made = countGLObjects();
-        EXPECT_EQ(made.programs, start.programs + 4);
+        // One a renderer, and the mix brush's look layer pass.
+        EXPECT_EQ(made.programs, start.programs + 5);
         // Three quads and the drops' stream.
         EXPECT_EQ(made.buffers, start.buffers + 4);
+        // The test's two targets and the look layer's.
+        EXPECT_EQ(made.framebuffers, start.framebuffers + 3);
         EXPECT_EQ(made.shaders, start.shaders);
         for (int i = 0; i < 5; ++i) all.frame();
         EXPECT_EQ(countGLObjects(), made);
@@ -1035,14 +1090,15 @@ TEST_F(Renderers, ContextChangedForgetsWithoutDeletingAndRebuildsOnNextUse) {
     EXPECT_EQ(RendererProbe::gl(all.background).program.name, 0u);
 
     // Here the context lives on, so the forgotten objects stay and the
-    // rebuilt ones come on top: four programs, four buffers, the scratch
-    // copy and the paper.
+    // rebuilt ones come on top: five programs, four buffers, the scratch
+    // copy, the paper and the look layer with its framebuffer.
     all.advect.clear(0, 0, 0, 0);
     all.frame();
     const GLObjectCount rebuilt = countGLObjects();
-    EXPECT_EQ(rebuilt.programs, made.programs + 4);
+    EXPECT_EQ(rebuilt.programs, made.programs + 5);
     EXPECT_EQ(rebuilt.buffers, made.buffers + 4);
-    EXPECT_EQ(rebuilt.textures, made.textures + 2);
+    EXPECT_EQ(rebuilt.textures, made.textures + 3);
+    EXPECT_EQ(rebuilt.framebuffers, made.framebuffers + 1);
     EXPECT_LE(largestDifference(readPixels(0, 0, kWidth, kHeight), first), 1);
 }
 

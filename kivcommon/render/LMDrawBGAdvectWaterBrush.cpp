@@ -204,6 +204,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
 
     glDisable(GL_BLEND);
     gl.quad.draw(0);
+    render::noteDrawnInto(mSettings.targetTexture, copyWidth, copyHeight);
 }
 
 void LMDrawBGAdvectWaterBrush::setBGTexture(const char* name, bool flag) {

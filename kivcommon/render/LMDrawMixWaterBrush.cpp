@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
@@ -12,36 +13,33 @@
 namespace Lumora {
 namespace {
 
-// The background's coordinates get their own varying, flipped per vertex,
-// so that they reach the sampler exactly as the background renderer's do.
-const char* const kVertexShader = R"(
+// The look of the painting, everything that depends on the paint alone,
+// drawn at the advect target's size into a layer of its own whenever the
+// painting or the look's parameters change; the composite then only lays
+// that layer over the background.
+const char* const kLookVertexShader = R"(
 attribute vec2 aPosition;
-uniform float uFlipBackground;
 uniform vec2 uPaperScale;
 varying vec2 vUv;
-varying vec2 vBackgroundUv;
 varying vec2 vPaperUv;
 void main() {
     vUv = aPosition * 0.5 + 0.5;
-    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
     vPaperUv = vUv * uPaperScale;
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
 
-// The background with the painting over it. The pigment's colour is
-// graded, then darkened or lightened by how much pigment lies there: a
-// thin wash is lighter than the colour, pigment that gathered is darker.
-// Where the paint has dried, pigment gathers just inside the edges of a
-// blot, and everywhere it settles into the hollows of the paper's grain.
-// Wet paint is a little darker.
-// Every texture read is a large part of this pass's cost on a software
-// rasteriser. One paper texel holds the grain, the wash's slow variations
-// and the axis of the paper's fibres; the edge is found by the two
-// neighbours along that axis, which turns slowly so that every edge meets
-// it somewhere. The brightness curve is a fit of the power, made per draw.
-const char* const kFragmentShader = R"(
-uniform sampler2D uBackground;
+// The pigment's colour is graded, then darkened or lightened by how much
+// pigment lies there: a thin wash is lighter than the colour, pigment that
+// gathered is darker. Where the paint has dried, pigment gathers just inside
+// the edges of a blot, and everywhere it settles into the hollows of the
+// paper's grain. Wet paint is a little darker.
+// One paper texel holds the grain, the wash's slow variations and the axis
+// of the paper's fibres; the edge is found by the two neighbours along that
+// axis, which turns slowly so that every edge meets it somewhere. The
+// brightness curve is a fit of the power, made per draw. The layer holds the
+// paint premultiplied by how much of the paper it covers.
+const char* const kLookFragmentShader = R"(
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
 uniform sampler2D uPaper;
@@ -51,13 +49,9 @@ uniform vec3 uGreyGain;
 uniform vec3 uCurve;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
-varying vec2 vBackgroundUv;
 varying vec2 vPaperUv;
 
-const float kGlaze = 0.6;
-
 void main() {
-    vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
     vec4 paper = texture2D(uPaper, vPaperUv);
     float grain = paper.r;
     float turbulence = paper.g;
@@ -84,14 +78,47 @@ void main() {
     // The paper's tooth roughens the outlines: a thin wash stays on the
     // ridges' sides and misses their tops.
     float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
+    gl_FragColor = vec4(clamp(layer, 0.0, 1.0) * cover, cover);
+}
+)";
 
-    // Transparent pigment darkens what lies beneath and hardly lightens it.
-    // Over dark parts of a picture the paint's colour is the blurred mean of
-    // gravel or dark leaves, lifted by the brightness curve, and a layer
-    // lighter than what it covers read as grey fog or mud. There the layer
-    // keeps most of the picture's lightness and brings its own colour; over
-    // light parts the lighter wash stays.
-    layer = clamp(layer, 0.0, 1.0);
+// The background's coordinates get their own varying, flipped per vertex,
+// so that they reach the sampler exactly as the background renderer's do.
+const char* const kVertexShader = R"(
+attribute vec2 aPosition;
+uniform float uFlipBackground;
+varying vec2 vUv;
+varying vec2 vBackgroundUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// Two texture reads a pixel: on a software rasteriser each read is a large
+// part of a full-screen pass. The layer's colour is taken back from its
+// premultiplied texel.
+// Transparent pigment darkens what lies beneath and hardly lightens it.
+// Over dark parts of a picture the paint's colour is the blurred mean of
+// gravel or dark leaves, lifted by the brightness curve, and a layer
+// lighter than what it covers read as grey fog or mud. There the layer
+// keeps most of the picture's lightness and brings its own colour; over
+// light parts the lighter wash stays.
+const char* const kFragmentShader = R"(
+uniform sampler2D uBackground;
+uniform sampler2D uLook;
+uniform float uHasLook;
+varying vec2 vUv;
+varying vec2 vBackgroundUv;
+
+const float kGlaze = 0.6;
+
+void main() {
+    vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
+    vec4 look = texture2D(uLook, vUv) * uHasLook;
+    float cover = look.a;
+    vec3 layer = min(look.rgb / max(cover, 1.0 / 255.0), 1.0);
     float beneath = dot(background, vec3(0.299, 0.587, 0.114));
     float lightness = dot(layer, vec3(0.299, 0.587, 0.114));
     float dark = 1.0 - beneath;
@@ -162,23 +189,31 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         const unsigned p = program.name;
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "uBackground"), 0);
-        glUniform1i(glGetUniformLocation(p, "uDensity"), 1);
-        glUniform1i(glGetUniformLocation(p, "uWetness"), 2);
-        glUniform1i(glGetUniformLocation(p, "uPaper"), 3);
+        glUniform1i(glGetUniformLocation(p, "uLook"), 1);
+        uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
+        uHasLook = glGetUniformLocation(p, "uHasLook");
+    }
+    if (!lookProgram.name) {
+        if (!lookProgram.ensure("LMDrawMixWaterBrush", lookVertexSource, lookFragmentSource,
+                                kAttributes, 1)) {
+            return false;
+        }
+        const unsigned p = lookProgram.name;
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uDensity"), 0);
+        glUniform1i(glGetUniformLocation(p, "uWetness"), 1);
+        glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
         uPixel = glGetUniformLocation(p, "uPixel");
         uPaperScale = glGetUniformLocation(p, "uPaperScale");
         uColourGain = glGetUniformLocation(p, "uColourGain");
         uGreyGain = glGetUniformLocation(p, "uGreyGain");
         uCurve = glGetUniformLocation(p, "uCurve");
-        uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
         uHasLayers = glGetUniformLocation(p, "uHasLayers");
     }
     if (!quad.ensure()) return false;
     if (paper.name == 0) {
-        glActiveTexture(GL_TEXTURE3);
         const bool made = render::ensurePaper(paper);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
         if (!made) return false;
     }
     return true;
@@ -187,18 +222,62 @@ bool LMDrawMixWaterBrush::GL::prepare() {
 LMDrawMixWaterBrush::LMDrawMixWaterBrush() : mGL(new GL) {
     mGL->vertexSource = kVertexShader;
     mGL->fragmentSource = kFragmentShader;
+    mGL->lookVertexSource = kLookVertexShader;
+    mGL->lookFragmentSource = kLookFragmentShader;
 }
 
 LMDrawMixWaterBrush::~LMDrawMixWaterBrush() {
     mGL->program.release();
+    mGL->lookProgram.release();
     mGL->quad.release();
     mGL->paper.release();
+    mGL->look.release();
     delete mGL;
 }
 
 void LMDrawMixWaterBrush::initialize(float width, float height, int mode) {
     LMIRenderer::initialize(width, height);
     mSettings.mode = mode;
+    mGL->lookReady = false;
+}
+
+void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height) {
+    const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
+
+    glUseProgram(lookProgram.name);
+    if (uPixel >= 0) glUniform2f(uPixel, 1.0f / width, 1.0f / height);
+    if (uPaperScale >= 0) {
+        const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
+        glUniform2f(uPaperScale, width / texels, height / texels);
+    }
+    // Saturation mixes each channel with the grey, and the channel gains
+    // scale the result: colour * saturation * gain + grey * (1 - saturation)
+    // * gain.
+    float gain[3];
+    channelGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
+    if (uColourGain >= 0) {
+        glUniform3f(uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
+                    gain[2] * s.saturation);
+    }
+    if (uGreyGain >= 0) {
+        const float greyShare = 1.0f - s.saturation;
+        glUniform3f(uGreyGain, gain[0] * greyShare, gain[1] * greyShare, gain[2] * greyShare);
+    }
+    if (uCurve >= 0) {
+        float curve[3];
+        brightnessCurve(1.0f / brightness, curve);
+        glUniform3f(uCurve, curve[0], curve[1], curve[2]);
+    }
+    if (uHasLayers >= 0) {
+        glUniform2f(uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
+    }
+
+    render::PassTextures textures;
+    textures.bind(2, paper.name);
+    textures.bind(1, s.alphaTexture);
+    textures.bind(0, s.densityTexture);
+    glDisable(GL_BLEND);
+    quad.draw(0);
 }
 
 void LMDrawMixWaterBrush::draw() {
@@ -211,46 +290,62 @@ void LMDrawMixWaterBrush::draw() {
 
     GL& gl = *mGL;
     if (!gl.prepare()) return;
-
     const Settings& s = mSettings;
-    const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
+
+    // The layer has the size the engine last drew the painting at (the
+    // advect target's). A painting not drawn here yet (put back after a lost
+    // context, say) keeps the size the layer had on this surface, and one
+    // never drawn here gets the surface's. The drops' picture (wetness)
+    // changes only with the painting: the drops of a frame are drawn, then
+    // advected into the painting.
+    const render::DrawnTexture density = render::drawnInto(s.densityTexture);
+    GL::LookKey key;
+    key.surface[0] = mWidth;
+    key.surface[1] = mHeight;
+    const bool sameSurface = std::equal(key.surface, key.surface + 2, gl.lookKey.surface);
+    if (density.width > 0 && density.height > 0) {
+        key.width = density.width;
+        key.height = density.height;
+    } else if (sameSurface && gl.lookKey.width > 0) {
+        key.width = gl.lookKey.width;
+        key.height = gl.lookKey.height;
+    } else {
+        key.width = static_cast<int>(mWidth);
+        key.height = static_cast<int>(mHeight);
+    }
+    key.densityTexture = s.densityTexture;
+    key.alphaTexture = s.alphaTexture;
+    key.densityDraws = density.draws;
+    key.look[0] = s.brightness;
+    key.look[1] = s.saturation;
+    key.look[2] = s.redSaturation;
+    key.look[3] = s.greenSaturation;
+    key.look[4] = s.blueSaturation;
+    // A painting the engine did not draw may change unseen: its layer is
+    // drawn every frame.
+    const bool tracked = s.densityTexture == 0 || density.draws > 0;
+    if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
+        if (gl.lookReady) {
+            glViewport(0, 0, key.width, key.height);
+            gl.drawLook(s, mWidth, mHeight);
+            gl.lookKey = key;
+            ++gl.lookDraws;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
 
     glUseProgram(gl.program.name);
-    if (gl.uPixel >= 0) glUniform2f(gl.uPixel, 1.0f / mWidth, 1.0f / mHeight);
-    if (gl.uPaperScale >= 0) {
-        const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
-        glUniform2f(gl.uPaperScale, mWidth / texels, mHeight / texels);
-    }
-    // Saturation mixes each channel with the grey, and the channel gains
-    // scale the result: colour * saturation * gain + grey * (1 - saturation)
-    // * gain.
-    float gain[3];
-    channelGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
-    if (gl.uColourGain >= 0) {
-        glUniform3f(gl.uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
-                    gain[2] * s.saturation);
-    }
-    if (gl.uGreyGain >= 0) {
-        const float greyShare = 1.0f - s.saturation;
-        glUniform3f(gl.uGreyGain, gain[0] * greyShare, gain[1] * greyShare,
-                    gain[2] * greyShare);
-    }
-    if (gl.uCurve >= 0) {
-        float curve[3];
-        brightnessCurve(1.0f / brightness, curve);
-        glUniform3f(gl.uCurve, curve[0], curve[1], curve[2]);
-    }
     if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
-    if (gl.uHasLayers >= 0) {
-        glUniform2f(gl.uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
-    }
-
+    if (gl.uHasLook >= 0) glUniform1f(gl.uHasLook, gl.lookReady ? 1.0f : 0.0f);
     render::PassTextures textures;
-    textures.bind(3, gl.paper.name);
-    textures.bind(2, s.alphaTexture);
-    textures.bind(1, s.densityTexture);
+    textures.bind(1, gl.lookReady ? gl.look.texture.name : 0u);
     textures.bind(0, background);
-
     glDisable(GL_BLEND);
     gl.quad.draw(0);
 }
@@ -275,12 +370,16 @@ void LMDrawMixWaterBrush::setBlueSaturation(float value) { mSettings.blueSaturat
 
 void LMDrawMixWaterBrush::resizeSurface(float width, float height) {
     resize(width, height);
+    mGL->lookReady = false;
 }
 
 void LMDrawMixWaterBrush::contextChanged() {
     mGL->program.forget();
+    mGL->lookProgram.forget();
     mGL->quad.forget();
     mGL->paper.forget();
+    mGL->look.forget();
+    mGL->lookReady = false;
 }
 
 }  // namespace Lumora

@@ -19,5 +19,21 @@ struct OwnedTexture {
     void forget();
 };
 
+// A texture of a renderer's own and the framebuffer it is the colour of:
+// RGBA bytes, linear and clamped, resized on demand.
+struct OwnedTarget {
+    OwnedTexture texture;
+    unsigned framebuffer = 0;
+    void* context = nullptr;
+
+    // Makes the target, or gives it the new size, and binds its framebuffer;
+    // true when that framebuffer is complete. Leaves texture 0 bound on the
+    // active unit.
+    bool bindOrCreate(int width, int height);
+    // Deletes both if they were made in the current context.
+    void release();
+    void forget();
+};
+
 }  // namespace render
 }  // namespace Lumora

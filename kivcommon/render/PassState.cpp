@@ -46,7 +46,43 @@ std::vector<Deferred>& deferred() {
     return list;
 }
 
+struct Drawn {
+    unsigned texture;
+    void* context;
+    DrawnTexture what;
+};
+
+// One entry per texture name and context the engine drew into; names are
+// reused by GL, so the list stays as long as the number of targets in use.
+std::vector<Drawn>& drawnTextures() {
+    static std::vector<Drawn> list;
+    return list;
+}
+
 }  // namespace
+
+void noteDrawnInto(unsigned texture, int width, int height) {
+    if (texture == 0) return;
+    void* const context = eglGetCurrentContext();
+    for (Drawn& d : drawnTextures()) {
+        if (d.texture == texture && d.context == context) {
+            ++d.what.draws;
+            d.what.width = width;
+            d.what.height = height;
+            return;
+        }
+    }
+    drawnTextures().push_back({texture, context, DrawnTexture{1u, width, height}});
+}
+
+DrawnTexture drawnInto(unsigned texture) {
+    if (texture == 0) return DrawnTexture{};
+    void* const context = eglGetCurrentContext();
+    for (const Drawn& d : drawnTextures()) {
+        if (d.texture == texture && d.context == context) return d.what;
+    }
+    return DrawnTexture{};
+}
 
 void deferDraw(DeferredDraw* draw) {
     std::vector<Deferred>& list = deferred();

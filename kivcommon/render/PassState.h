@@ -48,5 +48,17 @@ void withdrawDeferred(DeferredDraw* draw);
 // Flushes everything put off in the current context, oldest first.
 void flushDeferredDraws();
 
+// What the engine's passes drew into a texture of the current context: how
+// often, and the size of the last draw's viewport, so that a pass that reads
+// it knows whether it changed since it last looked, and how large it is.
+// Zero for a texture none of them drew into.
+struct DrawnTexture {
+    unsigned draws = 0;
+    int width = 0;
+    int height = 0;
+};
+void noteDrawnInto(unsigned texture, int width, int height);
+DrawnTexture drawnInto(unsigned texture);
+
 }  // namespace render
 }  // namespace Lumora

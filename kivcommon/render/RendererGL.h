@@ -4,6 +4,7 @@
 // own, uniform locations and the sources the programs are built from. Only
 // the renderers' code and the tests include this.
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/LMDrawBGAdvectWaterBrush.h"
@@ -107,19 +108,49 @@ struct LMDrawBGAdvectWaterBrush::GL {
 struct LMDrawMixWaterBrush::GL {
     // Builds what is missing in the current context; true when all is there.
     bool prepare();
+    // Draws the look of the painting into the bound framebuffer and viewport.
+    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height);
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
+    const char* lookVertexSource = nullptr;
+    const char* lookFragmentSource = nullptr;
+    // The composite and the look layer's pass.
     render::ShaderProgram program;
+    render::ShaderProgram lookProgram;
     render::QuadBuffer quad;
     render::OwnedTexture paper;
+    render::OwnedTarget look;
+    int uFlipBackground = -1;
+    int uHasLook = -1;
     int uPixel = -1;
     int uPaperScale = -1;
     int uColourGain = -1;
     int uGreyGain = -1;
     int uCurve = -1;
-    int uFlipBackground = -1;
     int uHasLayers = -1;
+
+    // What the layer was last drawn from; it is drawn again when any of it
+    // changes.
+    struct LookKey {
+        int width = 0;
+        int height = 0;
+        unsigned densityTexture = 0;
+        unsigned alphaTexture = 0;
+        unsigned densityDraws = 0;
+        float surface[2] = {0.0f, 0.0f};
+        float look[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        bool operator==(const LookKey& o) const {
+            return width == o.width && height == o.height &&
+                   densityTexture == o.densityTexture && alphaTexture == o.alphaTexture &&
+                   densityDraws == o.densityDraws &&
+                   std::equal(surface, surface + 2, o.surface) &&
+                   std::equal(look, look + 5, o.look);
+        }
+    } lookKey;
+    bool lookReady = false;
+    // Passes drawn into the layer, for the engine's tests.
+    int lookDraws = 0;
 };
 
 }  // namespace Lumora
