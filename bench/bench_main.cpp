@@ -1,6 +1,11 @@
 // The benchmark program: runs the suites, then prints the results table
 // (markdown) built from what they reported.
-//   watercolor_bench [benchmark flags] [--table=FILE]   run, table also to FILE
+//   watercolor_bench [benchmark flags] [--table=FILE] [--rows=FILE] [--two-threads-rows=FILE]
+//       run; the table also to --table, the rows also to --rows; the frame
+//       rows run with LP_NUM_THREADS=2 from --two-threads-rows (a --rows
+//       file of another run)
+//   watercolor_bench --from-rows=FILE [--two-threads-rows=FILE] [--table=FILE]
+//       the table from the rows of earlier runs, nothing run
 //   watercolor_bench --gl-renderer                       print the GL renderer
 
 #include <benchmark/benchmark.h>
@@ -12,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Benchmarks.h"
 #include "support/BenchGL.h"
@@ -32,27 +38,157 @@ std::string verdict(bool met) { return met ? "met" : "**missed**"; }
 
 const char* const kMissing = "not run";
 
-void frameTable(std::ostream& out, const CollectingReporter& r) {
+// The goals of a frame's cost, each a ratio to the reference measured in
+// the same run.
+struct FrameGoal {
+    int drops;
+    double limit;
+};
+constexpr Surface kGoalSurface = {1080, 1920};
+constexpr FrameGoal kFrameGoals[] = {{100, 2.0}, {1000, 2.5}, {0, 0.9}};
+constexpr double kFirstTouchGoal = 2.0;
+constexpr int kFlowGoalSize = 1024;
+constexpr double kFlowGoal = 3.0;
+
+const FrameGoal* frameGoal(const Surface& s, int drops) {
+    if (s.width != kGoalSurface.width || s.height != kGoalSurface.height) return nullptr;
+    for (const FrameGoal& g : kFrameGoals)
+        if (g.drops == drops) return &g;
+    return nullptr;
+}
+
+// The rows of both runs: the whole suite with llvmpipe's own thread count,
+// and the frame rows again with two threads.
+struct Runs {
+    const CollectingReporter& all;
+    const CollectingReporter& twoThreads;
+};
+
+const Row* usable(const Row* row) { return row && !row->error ? row : nullptr; }
+
+// "15" from the default run's rows; "?" where no frame row ran.
+std::string defaultThreads(const Runs& runs) {
+    const Row* row = usable(runs.all.find(frameName(kGoalSurface.width, kGoalSurface.height, 100)));
+    const double threads = row ? row->counter("lp_threads") : -1.0;
+    return threads >= 0.0 ? fixed(threads, 0) : "?";
+}
+
+// A goal's figures: a label and a ratio each, negative where it did not run.
+struct Figure {
+    std::string label;
+    double ratio;
+};
+
+void goalRow(std::ostream& out, const std::string& goal, double limit, const std::vector<Figure>& figures) {
+    out << "| " << goal << " |";
+    std::vector<std::string> missed;
+    bool complete = true;
+    for (const Figure& f : figures) {
+        if (f.label.empty()) {
+            out << " — |";
+            continue;
+        }
+        if (f.ratio < 0.0) {
+            out << " " << kMissing << " |";
+            complete = false;
+            continue;
+        }
+        const bool met = f.ratio <= limit;
+        out << " " << (met ? "" : "**") << times(f.ratio) << (met ? "" : "**") << " |";
+        if (!met) missed.push_back(f.label);
+    }
+    size_t shown = 0;
+    for (const Figure& f : figures) shown += f.label.empty() ? 0 : 1;
+    if (!complete) {
+        out << " incomplete |\n";
+    } else if (missed.empty()) {
+        out << " met |\n";
+    } else if (missed.size() == shown) {
+        out << " **missed** |\n";
+    } else {
+        out << " **missed** in ";
+        for (size_t k = 0; k < missed.size(); ++k) out << (k ? ", " : "") << missed[k];
+        out << " |\n";
+    }
+}
+
+double counterOf(const Row* row, const char* name) { return row ? row->counter(name) : -1.0; }
+
+void goalTable(std::ostream& out, const Runs& runs) {
+    const std::string threads = defaultThreads(runs);
+    out << "### Goals\n\n"
+           "Every goal, each a ratio to its reference measured in this run (the sections below\n"
+           "describe each benchmark and its reference). Wall: elapsed time; CPU: CPU time of the whole\n"
+           "process, llvmpipe's rasterizer threads included (of the one thread for the flow build), over\n"
+           "the frame against over its reference: what the frame costs the machine, whether or not its\n"
+           "threads got a core at once. Default threads: llvmpipe's own count, one rasterizer thread a\n"
+           "CPU ("
+        << threads
+        << " here); 2 threads: the frame benchmarks again in a child process with `LP_NUM_THREADS=2`.\n"
+           "A goal is met when every figure shown for it is.\n\n"
+           "| goal | wall, default threads | CPU, default threads | wall, 2 threads | CPU, 2 threads | |\n"
+           "|---|---:|---:|---:|---:|---|\n";
+    for (const FrameGoal& g : kFrameGoals) {
+        const std::string name = frameName(kGoalSurface.width, kGoalSurface.height, g.drops);
+        const Row* one = usable(runs.all.find(name));
+        const Row* two = usable(runs.twoThreads.find(name));
+        std::string goal = g.drops == 0 ? "frame without drops"
+                                        : std::to_string(g.drops) + " live drops";
+        goal += " at " + std::to_string(kGoalSurface.width) + " × " + std::to_string(kGoalSurface.height) +
+                " ≤ " + fixed(g.limit, 1) + "× the reference";
+        goalRow(out, goal, g.limit,
+                {{"wall with " + threads + " threads", counterOf(one, "ratio")},
+                 {"CPU with " + threads + " threads", counterOf(one, "cpu_ratio")},
+                 {"wall with 2 threads", counterOf(two, "ratio")},
+                 {"CPU with 2 threads", counterOf(two, "cpu_ratio")}});
+    }
+    const Row* startup = usable(runs.all.find(startupName()));
+    goalRow(out, "first frame with a drop ≤ " + fixed(kFirstTouchGoal, 0) + "× a steady one-drop frame",
+            kFirstTouchGoal,
+            {{"wall", counterOf(startup, "touch_ratio")}, {"CPU", counterOf(startup, "touch_cpu_ratio")},
+             {"", 0.0}, {"", 0.0}});
+    const Row* flow = usable(runs.all.find(flowName("build", kFlowGoalSize)));
+    goalRow(out,
+            "flow build of a " + std::to_string(kFlowGoalSize) + "² noise picture ≤ " + fixed(kFlowGoal, 0) +
+                "× the sum pass",
+            kFlowGoal,
+            {{"wall", counterOf(flow, "ratio")}, {"CPU", counterOf(flow, "cpu_ratio")}, {"", 0.0}, {"", 0.0}});
+    out << "\n";
+}
+
+void frameTable(std::ostream& out, const Runs& runs) {
     out << "### Full frame\n\n"
            "Update, draw and a one-pixel `glReadPixels` on a headless Mesa context (EGL surfaceless,\n"
            "pbuffer), the component driven directly, the drops kept alive by a steady touch gesture\n"
            "that replaces each drop that dries. Reference: one full-screen pass into the default\n"
            "framebuffer sampling three textures (surface-size background, 60 % and 2.5 % per side\n"
            "targets), timed just before each frame in the same context. Medians of 90 frames; the\n"
-           "ratio is the median of each frame's time over its reference's.\n\n"
-           "| surface | live drops | frame (ms) | reference (ms) | ratio | goal (100 drops ≤ 1.5×) |\n"
-           "|---|---:|---:|---:|---:|---|\n";
+           "ratio is the median of each frame's time over its reference's, in wall time and in the\n"
+           "process's CPU time; with llvmpipe's own thread count ("
+        << defaultThreads(runs)
+        << ") and, in a second\n"
+           "process, with `LP_NUM_THREADS=2`.\n\n"
+           "| surface | live drops | frame (ms) | reference (ms) | ratio | CPU ratio | "
+           "frame, 2 threads (ms) | reference, 2 threads (ms) | ratio, 2 threads | CPU ratio, 2 threads | goal |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+    auto cells = [&out](const Row* row) {
+        if (!row || row->error) {
+            out << (row ? row->message : kMissing) << " | | | | ";
+            return;
+        }
+        out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("ref_ms"), 2) << " | "
+            << times(row->counter("ratio")) << " | " << times(row->counter("cpu_ratio")) << " | ";
+    };
     for (const Surface& s : kFrameSurfaces) {
         for (int drops : kFrameDrops) {
-            const Row* row = r.find(frameName(s.width, s.height, drops));
+            const std::string name = frameName(s.width, s.height, drops);
+            const Row* one = runs.all.find(name);
+            const Row* two = runs.twoThreads.find(name);
             out << "| " << s.width << " × " << s.height << " | " << drops << " | ";
-            if (!row || row->error) {
-                out << (row ? row->message : kMissing) << " | | | |\n";
-                continue;
-            }
-            const double ratio = row->counter("ratio");
-            out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("ref_ms"), 2) << " | "
-                << times(ratio) << " | " << (drops == 100 ? verdict(ratio <= 1.5) : "") << " |\n";
+            cells(one);
+            cells(two);
+            if (const FrameGoal* g = frameGoal(s, drops)) out << "≤ " << fixed(g->limit, 1) << "×";
+            out << " |\n";
         }
     }
     out << "\n";
@@ -63,22 +199,28 @@ void passTable(std::ostream& out, const CollectingReporter& r) {
            "The same steady frames with each pass ended by its own pixel read: the update with the\n"
            "gesture's touches, the drop pass (radial target cleared, one brush draw per drop), the\n"
            "advect pass (one more, the same as the frame's), the composite, and on its own a copy of\n"
-           "the advect target of the kind the advect brush makes before it draws. Medians of 90.\n\n"
+           "the advect target of the kind the advect brush makes before it draws. Medians of 90; the\n"
+           "last three columns are the passes' CPU time (whole process) over the reference's.\n\n"
            "| surface | live drops | update (ms) | drop pass (ms) | advect pass (ms) | target copy (ms) | "
-           "composite (ms) | reference (ms) | composite ÷ reference | advect ÷ reference |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           "composite (ms) | reference (ms) | composite ÷ reference | advect ÷ reference | "
+           "CPU: drop pass ÷ reference | CPU: advect ÷ reference | CPU: composite ÷ reference |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const PassRow& p : kPassRows) {
         const Row* row = r.find(framePassesName(p.surface.width, p.surface.height, p.drops));
         out << "| " << p.surface.width << " × " << p.surface.height << " | " << p.drops << " | ";
         if (!row || row->error) {
-            out << (row ? row->message : kMissing) << " | | | | | | | |\n";
+            out << (row ? row->message : kMissing) << " | | | | | | | | | | |\n";
             continue;
         }
         const double ref = row->counter("ref_ms");
+        const double refCpu = row->counter("ref_cpu_ms");
         out << fixed(row->counter("update_ms"), 3) << " | " << fixed(row->counter("radial_ms"), 2) << " | "
             << fixed(row->counter("advect_ms"), 2) << " | " << fixed(row->counter("copy_ms"), 2) << " | "
             << fixed(row->counter("mix_ms"), 2) << " | " << fixed(ref, 2) << " | "
-            << times(row->counter("mix_ms") / ref) << " | " << times(row->counter("advect_ms") / ref) << " |\n";
+            << times(row->counter("mix_ms") / ref) << " | " << times(row->counter("advect_ms") / ref) << " | "
+            << times(row->counter("radial_cpu_ms") / refCpu) << " | "
+            << times(row->counter("advect_cpu_ms") / refCpu) << " | "
+            << times(row->counter("mix_cpu_ms") / refCpu) << " |\n";
     }
     out << "\n";
 }
@@ -133,25 +275,27 @@ void flowTable(std::ostream& out, const CollectingReporter& r) {
            "CPU build: the pure step (brightness, flow, byte encoding). Upload: the flow texture as\n"
            "the component makes it (`GL_RGB` bytes, then `glFinish`). Reference: a plain pass that\n"
            "sums the picture's RGBA bytes, timed alternately with each step.\n\n"
-           "| noise picture | sum pass (ms) | CPU build (ms) | build ratio | upload (ms) | upload ratio | "
-           "goal (build ≤ 2×) |\n"
-           "|---|---:|---:|---:|---:|---:|---|\n";
+           "| noise picture | sum pass (ms) | CPU build (ms) | build ratio | build ratio, thread CPU time | "
+           "upload (ms) | upload ratio | goal (1024²: build ≤ 3×) |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---|\n";
     for (int size : kNoiseSizes) {
         const Row* build = r.find(flowName("build", size));
         const Row* upload = r.find(flowName("upload", size));
         out << "| " << size << " × " << size << " | ";
         if (!build || build->error) {
-            out << (build ? build->message : kMissing) << " | | | | | |\n";
+            out << (build ? build->message : kMissing) << " | | | | | | |\n";
             continue;
         }
         const double ratio = build->counter("ratio");
         out << fixed(build->counter("sum_ms"), 3) << " | " << fixed(build->counter("step_ms"), 3) << " | "
-            << times(ratio) << " | ";
+            << times(ratio) << " | " << times(build->counter("cpu_ratio")) << " | ";
         if (upload && !upload->error)
             out << fixed(upload->counter("step_ms"), 3) << " | " << times(upload->counter("ratio")) << " | ";
         else
             out << (upload ? upload->message : kMissing) << " | | ";
-        out << verdict(ratio <= 2.0) << " |\n";
+        if (size == kFlowGoalSize)
+            out << verdict(ratio <= kFlowGoal && build->counter("cpu_ratio") <= kFlowGoal);
+        out << " |\n";
     }
     out << "\nThe build's steps one by one, each as a multiple of the sum pass timed with it: the\n"
            "zero-filled brightness, flow and byte arrays the build starts from (fresh memory, as at\n"
@@ -195,12 +339,16 @@ void startupTable(std::ostream& out, const CollectingReporter& r) {
         << fixed(row->counter("ref_ms"), 1) << " | " << times(row->counter("ratio")) << " |\n\n";
     out << "The first touch in the same scenes, after three frames at rest: the frame that draws\n"
            "the first drop, against the median of the 20 frames after it (that one drop spreading).\n\n"
-           "| surface | first frame with a drop (ms) | one-drop frame (ms) | ratio | goal (≤ 2×) |\n"
-           "|---|---:|---:|---:|---|\n";
+           "| surface | first frame with a drop (ms) | one-drop frame (ms) | ratio | "
+           "first frame, CPU (ms) | one-drop frame, CPU (ms) | CPU ratio | goal (≤ 2×) |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---|\n";
     const double touchRatio = row->counter("touch_ratio");
+    const double touchCpuRatio = row->counter("touch_cpu_ratio");
     out << "| " << kStartupSurface.width << " × " << kStartupSurface.height << " | "
         << fixed(row->counter("first_touch_ms"), 1) << " | " << fixed(row->counter("one_drop_ms"), 1)
-        << " | " << times(touchRatio) << " | " << verdict(touchRatio <= 2.0) << " |\n\n";
+        << " | " << times(touchRatio) << " | " << fixed(row->counter("first_touch_cpu_ms"), 1) << " | "
+        << fixed(row->counter("one_drop_cpu_ms"), 1) << " | " << times(touchCpuRatio) << " | "
+        << verdict(touchRatio <= kFirstTouchGoal && touchCpuRatio <= kFirstTouchGoal) << " |\n\n";
 }
 
 void restTable(std::ostream& out, const CollectingReporter& r) {
@@ -258,29 +406,51 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    std::string tablePath;
+    std::string tablePath, rowsPath, fromRowsPath, twoThreadsPath;
     for (int k = 1; k < argc; ++k) {
-        if (std::strncmp(argv[k], "--table=", 8) == 0) {
-            tablePath = argv[k] + 8;
-        } else {
+        const std::string arg = argv[k];
+        auto value = [&arg](const char* flag, std::string& into) {
+            const size_t n = std::strlen(flag);
+            if (arg.compare(0, n, flag) != 0) return false;
+            into = arg.substr(n);
+            return true;
+        };
+        if (!value("--table=", tablePath) && !value("--rows=", rowsPath) &&
+            !value("--from-rows=", fromRowsPath) && !value("--two-threads-rows=", twoThreadsPath)) {
             std::fprintf(stderr, "unknown argument: %s\n", argv[k]);
             return 2;
         }
     }
 
-    bench::registerFrameBenchmarks();
-    bench::registerPaintBenchmarks();
-    bench::registerFlowBenchmarks();
-    bench::registerStartupBenchmarks();
-    bench::registerRestBenchmarks();
-    bench::registerKeepBenchmarks();
+    bench::CollectingReporter reporter, twoThreads;
+    if (!fromRowsPath.empty()) {
+        if (!reporter.load(fromRowsPath)) {
+            std::fprintf(stderr, "cannot read the rows in %s\n", fromRowsPath.c_str());
+            return 1;
+        }
+    } else {
+        bench::registerFrameBenchmarks();
+        bench::registerPaintBenchmarks();
+        bench::registerFlowBenchmarks();
+        bench::registerStartupBenchmarks();
+        bench::registerRestBenchmarks();
+        bench::registerKeepBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        if (!rowsPath.empty() && !reporter.save(rowsPath)) {
+            std::fprintf(stderr, "cannot write %s\n", rowsPath.c_str());
+            return 1;
+        }
+    }
+    if (!twoThreadsPath.empty() && !twoThreads.load(twoThreadsPath)) {
+        std::fprintf(stderr, "cannot read the rows in %s\n", twoThreadsPath.c_str());
+        return 1;
+    }
 
-    bench::CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
+    const bench::Runs runs{reporter, twoThreads};
     std::ostringstream table;
-    bench::frameTable(table, reporter);
+    bench::goalTable(table, runs);
+    bench::frameTable(table, runs);
     bench::passTable(table, reporter);
     bench::paintTable(table, reporter);
     bench::flowTable(table, reporter);

@@ -14,8 +14,9 @@
 #include "Benchmarks.h"
 #include "component/RenderTarget.h"
 #include "fields/FlowField.h"
-#include "support/BenchGL.h"
 #include "hostkit/GeneratedPictures.h"
+#include "support/BenchGL.h"
+#include "support/CpuTime.h"
 #include "support/Report.h"
 
 namespace bench {
@@ -54,15 +55,20 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 // see the same machine; the iteration's time is the step's.
 template <typename Step>
 void againstSumPass(benchmark::State& state, const Picture& picture, Step step) {
-    std::vector<double> sums, steps;
+    std::vector<double> sums, steps, sumCpu, stepCpu;
     for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
         const Clock::time_point t0 = Clock::now();
         benchmark::DoNotOptimize(sumBytes(picture));
         const Clock::time_point t1 = Clock::now();
+        const double c1 = threadCpuSeconds();
         step();
         const Clock::time_point t2 = Clock::now();
+        const double c2 = threadCpuSeconds();
         sums.push_back(seconds(t0, t1));
         steps.push_back(seconds(t1, t2));
+        sumCpu.push_back(c1 - c0);
+        stepCpu.push_back(c2 - c1);
         state.SetIterationTime(seconds(t1, t2));
     }
     const double sumMs = median(sums) * 1e3;
@@ -70,6 +76,13 @@ void againstSumPass(benchmark::State& state, const Picture& picture, Step step) 
     state.counters["sum_ms"] = sumMs;
     state.counters["step_ms"] = stepMs;
     state.counters["ratio"] = sumMs > 0.0 ? stepMs / sumMs : 0.0;
+    // The thread's CPU time (kernel time for page faults included): the
+    // same step without the time the thread waited for a core.
+    const double sumCpuMs = median(sumCpu) * 1e3;
+    const double stepCpuMs = median(stepCpu) * 1e3;
+    state.counters["sum_cpu_ms"] = sumCpuMs;
+    state.counters["step_cpu_ms"] = stepCpuMs;
+    state.counters["cpu_ratio"] = sumCpuMs > 0.0 ? stepCpuMs / sumCpuMs : 0.0;
 }
 
 void cpuBuild(benchmark::State& state, int size) {

@@ -15,6 +15,7 @@
 #include "component/WaterColorComponent.h"
 #include "hostkit/ComponentSession.h"
 #include "support/BenchGL.h"
+#include "support/CpuTime.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
@@ -32,6 +33,29 @@ constexpr int kTimedFrames = 90;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// One steady frame: the update, the touches that keep the number of drops,
+// the draw and the pixel read; the live drops drawn.
+size_t steadyFrame(WaterColorComponent& component, SteadyGesture& gesture, size_t drops) {
+    component.onUpdateScene();
+    if (drops > 0) gesture.topUp(component, drops);
+    const size_t drawn = liveDrops(component);
+    component.onDrawScene();
+    finishWithPixelRead();
+    return drawn;
+}
+
+// The timed frame and its reference as functions of their own, so that a
+// profile tells them apart: under callgrind with LP_NUM_THREADS=0
+// llvmpipe rasterizes on the calling thread, inside the pixel read, and
+// each one's inclusive instruction count is all it costs.
+[[gnu::noinline]] size_t timedFrame(WaterColorComponent& component, SteadyGesture& gesture, size_t drops) {
+    return steadyFrame(component, gesture, drops);
+}
+[[gnu::noinline]] void timedReference(ReferencePass& reference) {
+    reference.draw();
+    finishWithPixelRead();
 }
 
 void fullFrame(benchmark::State& state, int width, int height, int drops) {
@@ -59,14 +83,8 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         return;
     }
     if (drops > 0) gesture.begin(component);
-    auto frame = [&] {
-        component.onUpdateScene();
-        if (drops > 0) gesture.topUp(component, target);
-        component.onDrawScene();
-        finishWithPixelRead();
-    };
     for (int k = 0; k < kWarmUpFrames; ++k) {
-        frame();
+        steadyFrame(component, gesture, target);
         if (k % 10 == 0) {
             reference.draw();
             finishWithPixelRead();
@@ -77,25 +95,25 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         return;
     }
 
-    std::vector<double> frameTimes, referenceTimes, ratios;
-    frameTimes.reserve(kTimedFrames);
-    referenceTimes.reserve(kTimedFrames);
-    ratios.reserve(kTimedFrames);
+    std::vector<double> frameTimes, referenceTimes, ratios, frameCpu, referenceCpu, cpuRatios;
+    for (std::vector<double>* v : {&frameTimes, &referenceTimes, &ratios, &frameCpu, &referenceCpu, &cpuRatios})
+        v->reserve(kTimedFrames);
     double drawn = 0.0;
     for (auto _ : state) {
+        const double c0 = processCpuSeconds();
         const Clock::time_point t0 = Clock::now();
-        reference.draw();
-        finishWithPixelRead();
+        timedReference(reference);
         const Clock::time_point t1 = Clock::now();
-        component.onUpdateScene();
-        if (drops > 0) gesture.topUp(component, target);
-        drawn += static_cast<double>(liveDrops(component));
-        component.onDrawScene();
-        finishWithPixelRead();
+        const double c1 = processCpuSeconds();
+        drawn += static_cast<double>(timedFrame(component, gesture, target));
         const Clock::time_point t2 = Clock::now();
+        const double c2 = processCpuSeconds();
         referenceTimes.push_back(seconds(t0, t1));
         frameTimes.push_back(seconds(t1, t2));
         ratios.push_back(seconds(t1, t2) / seconds(t0, t1));
+        referenceCpu.push_back(c1 - c0);
+        frameCpu.push_back(c2 - c1);
+        if (c1 > c0) cpuRatios.push_back((c2 - c1) / (c1 - c0));
         state.SetIterationTime(seconds(t1, t2));
     }
     const double frameMs = median(frameTimes) * 1e3;
@@ -105,6 +123,12 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
     // Each frame against the reference just before it, so that a burst of
     // load on the machine moves both.
     state.counters["ratio"] = median(ratios);
+    // The same in CPU time of the whole process: what the frame costs the
+    // machine, whether or not its threads got a core at once.
+    state.counters["frame_cpu_ms"] = median(frameCpu) * 1e3;
+    state.counters["ref_cpu_ms"] = median(referenceCpu) * 1e3;
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["lp_threads"] = rasterizerThreads();
     state.counters["drops"] = drawn / static_cast<double>(state.iterations());
     scene.reset();
     if (drawn != static_cast<double>(drops) * static_cast<double>(state.iterations()))
@@ -137,12 +161,7 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         return;
     }
     if (drops > 0) gesture.begin(component);
-    for (int k = 0; k < kWarmUpFrames; ++k) {
-        component.onUpdateScene();
-        if (drops > 0) gesture.topUp(component, target);
-        component.onDrawScene();
-        finishWithPixelRead();
-    }
+    for (int k = 0; k < kWarmUpFrames; ++k) steadyFrame(component, gesture, target);
     if (!firstLogLine(log).empty()) {
         state.SkipWithError(firstLogLine(log).c_str());
         return;
@@ -165,17 +184,22 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
     const RenderTarget& radialTarget = ComponentProbe::radialTarget(component);
     const RenderTarget& advectTarget = ComponentProbe::advectTarget(component);
     std::vector<double> references, updates, paints, advects, copies, mixes;
+    std::vector<double> referenceCpu, paintCpu, advectCpu, mixCpu;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
+        const double c0 = processCpuSeconds();
         reference.draw();
         finishWithPixelRead();
         const Clock::time_point t1 = Clock::now();
+        const double c1 = processCpuSeconds();
         component.onUpdateScene();
         if (drops > 0) gesture.topUp(component, target);
         const Clock::time_point t2 = Clock::now();
+        const double c2 = processCpuSeconds();
         component.paintDrops();
         finishWithPixelRead();
         const Clock::time_point t3 = Clock::now();
+        const double c3 = processCpuSeconds();
         glViewport(0, 0, advectWidth, advectHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
         advect.setVelocityRadialTextureID(ComponentProbe::flowTexture(component), radialTarget.texture);
@@ -183,12 +207,14 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         advect.draw();
         finishWithPixelRead();
         const Clock::time_point t4 = Clock::now();
+        const double c4 = processCpuSeconds();
         glViewport(0, 0, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         mix.setAlphaDensityTextureID(radialTarget.texture, advectTarget.texture);
         mix.draw();
         finishWithPixelRead();
         const Clock::time_point t5 = Clock::now();
+        const double c5 = processCpuSeconds();
         glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
         glBindTexture(GL_TEXTURE_2D, copy.name);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, advectWidth, advectHeight);
@@ -202,6 +228,10 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         advects.push_back(seconds(t3, t4));
         mixes.push_back(seconds(t4, t5));
         copies.push_back(seconds(t5, t6));
+        referenceCpu.push_back(c1 - c0);
+        paintCpu.push_back(c3 - c2);
+        advectCpu.push_back(c4 - c3);
+        mixCpu.push_back(c5 - c4);
         state.SetIterationTime(seconds(t1, t2) + seconds(t2, t3) + seconds(t4, t5));
     }
     const double paintMs = median(paints) * 1e3;
@@ -212,6 +242,13 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
     state.counters["radial_ms"] = paintMs > advectMs ? paintMs - advectMs : 0.0;
     state.counters["mix_ms"] = median(mixes) * 1e3;
     state.counters["copy_ms"] = median(copies) * 1e3;
+    // The passes in the process's CPU time, as in the full frame.
+    const double paintCpuMs = median(paintCpu) * 1e3;
+    const double advectCpuMs = median(advectCpu) * 1e3;
+    state.counters["ref_cpu_ms"] = median(referenceCpu) * 1e3;
+    state.counters["advect_cpu_ms"] = advectCpuMs;
+    state.counters["radial_cpu_ms"] = paintCpuMs > advectCpuMs ? paintCpuMs - advectCpuMs : 0.0;
+    state.counters["mix_cpu_ms"] = median(mixCpu) * 1e3;
     glDeleteTextures(1, &copy.name);
     scene.reset();
 }

@@ -18,6 +18,7 @@
 #include "hostkit/Plugin.h"
 #include "hostkit/SceneDriver.h"
 #include "support/BenchGL.h"
+#include "support/CpuTime.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 
@@ -46,7 +47,7 @@ void startup(benchmark::State& state) {
     const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
 
     platform::LogCapture log;
-    std::vector<double> totals, inits, firsts, frame2s, references, touches, oneDrops;
+    std::vector<double> totals, inits, firsts, frame2s, references, touches, oneDrops, touchCpu, oneDropCpu;
     for (auto _ : state) {
         double total = 0.0;
         {
@@ -87,19 +88,24 @@ void startup(benchmark::State& state) {
                 finishWithPixelRead();
             }
             host.scene().callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
+            const double c4 = processCpuSeconds();
             const Clock::time_point t4 = Clock::now();
             host.scene().drawFrame();
             finishWithPixelRead();
             touches.push_back(seconds(t4, Clock::now()));
+            touchCpu.push_back(processCpuSeconds() - c4);
             host.scene().callTouch(hostkit::kOnTouchUp, 0.5f, 0.5f);
-            std::vector<double> spreading;
+            std::vector<double> spreading, spreadingCpu;
             for (int k = 0; k < kOneDropFrames; ++k) {
+                const double c5 = processCpuSeconds();
                 const Clock::time_point t5 = Clock::now();
                 host.scene().drawFrame();
                 finishWithPixelRead();
                 spreading.push_back(seconds(t5, Clock::now()));
+                spreadingCpu.push_back(processCpuSeconds() - c5);
             }
             oneDrops.push_back(median(spreading));
+            oneDropCpu.push_back(median(spreadingCpu));
             host.stop();
         }
         if (!firstLogLine(log).empty()) {
@@ -135,6 +141,11 @@ void startup(benchmark::State& state) {
     state.counters["first_touch_ms"] = touchMs;
     state.counters["one_drop_ms"] = oneDropMs;
     state.counters["touch_ratio"] = oneDropMs > 0.0 ? touchMs / oneDropMs : 0.0;
+    const double touchCpuMs = median(touchCpu) * 1e3;
+    const double oneDropCpuMs = median(oneDropCpu) * 1e3;
+    state.counters["first_touch_cpu_ms"] = touchCpuMs;
+    state.counters["one_drop_cpu_ms"] = oneDropCpuMs;
+    state.counters["touch_cpu_ratio"] = oneDropCpuMs > 0.0 ? touchCpuMs / oneDropCpuMs : 0.0;
 }
 
 }  // namespace

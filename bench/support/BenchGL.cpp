@@ -1,6 +1,9 @@
 #include "support/BenchGL.h"
 
 #include <GLES2/gl2.h>
+#include <dirent.h>
+
+#include <fstream>
 
 namespace bench {
 
@@ -8,6 +11,20 @@ void finishWithPixelRead() {
     unsigned char pixel[4];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+int rasterizerThreads() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    int count = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name.compare(0, 9, "llvmpipe-") == 0) ++count;
+    }
+    closedir(tasks);
+    return count;
 }
 
 std::string rendererString() {

@@ -1,6 +1,10 @@
 #include "support/Report.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace bench {
 
@@ -22,6 +26,67 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
 const Row* CollectingReporter::find(const std::string& name) const {
     auto found = mRows.find(name);
     return found == mRows.end() ? nullptr : &found->second;
+}
+
+// One line a row, fields separated by tabs: the name, then "error" and
+// the message, or the iterations, the mean time and name=value counters.
+bool CollectingReporter::save(const std::string& path) const {
+    std::ofstream out(path);
+    for (const auto& entry : mRows) {
+        const Row& row = entry.second;
+        out << entry.first;
+        if (row.error) {
+            std::string message = row.message;
+            std::replace(message.begin(), message.end(), '\t', ' ');
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            out << "\terror\t" << message << "\n";
+            continue;
+        }
+        char number[32];
+        std::snprintf(number, sizeof number, "%.17g", row.iterations);
+        out << "\t" << number;
+        std::snprintf(number, sizeof number, "%.17g", row.meanNs);
+        out << "\t" << number;
+        for (const auto& counter : row.counters) {
+            std::snprintf(number, sizeof number, "%.17g", counter.second);
+            out << "\t" << counter.first << "=" << number;
+        }
+        out << "\n";
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool CollectingReporter::load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        Row row;
+        if (fields.size() >= 2 && fields[1] == "error") {
+            row.error = true;
+            row.message = fields.size() > 2 ? fields[2] : "";
+        } else {
+            if (fields.size() < 3) return false;
+            char* end = nullptr;
+            row.iterations = std::strtod(fields[1].c_str(), &end);
+            if (*end) return false;
+            row.meanNs = std::strtod(fields[2].c_str(), &end);
+            if (*end) return false;
+            for (size_t k = 3; k < fields.size(); ++k) {
+                const size_t equals = fields[k].find('=');
+                if (equals == std::string::npos) return false;
+                const double value = std::strtod(fields[k].c_str() + equals + 1, &end);
+                if (*end || end == fields[k].c_str() + equals + 1) return false;
+                row.counters[fields[k].substr(0, equals)] = value;
+            }
+        }
+        mRows[fields[0]] = row;
+    }
+    return true;
 }
 
 double median(std::vector<double>& samples) {

@@ -29,6 +29,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     const Row* find(const std::string& name) const;
 
+    // Every row as a line of text, and back, so that the table can be made
+    // from runs in other processes (llvmpipe takes its thread count from
+    // the environment once, when the driver loads). False when the file
+    // cannot be written or read or a line is malformed.
+    bool save(const std::string& path) const;
+    bool load(const std::string& path);
+
 private:
     std::map<std::string, Row> mRows;
 };
