@@ -39,9 +39,11 @@ std::ostream& operator<<(std::ostream& out, const GLObjectCount& c) {
 void GLTest::SetUp() {
     gl = new HeadlessGL(surfaceWidth(), surfaceHeight());
     ASSERT_TRUE(gl->ok()) << gl->error();
+    errorCheck = watchGLErrors();
 }
 
 void GLTest::TearDown() {
+    if (gl) checkGLErrors("by the end of the test");
     delete gl;
     gl = nullptr;
 }

@@ -35,12 +35,26 @@ struct GLObjectCount {
 GLObjectCount countGLObjects(unsigned highestName = 4096);
 std::ostream& operator<<(std::ostream& out, const GLObjectCount& c);
 
-// Fixture for tests that need a current context.
+// GL errors fail the test that makes them. Where the context has
+// GL_KHR_debug, its callback reports each error at the call that made it;
+// otherwise glGetError is polled at the end of each test and wherever a
+// test calls checkGLErrors (after each frame, say). Only the tests check:
+// the project's own code never asks GL for errors.
+enum class GLErrorCheck { DebugCallback, Polling };
+// Watches the current context; Polling on request even where the callback
+// could be had.
+GLErrorCheck watchGLErrors(bool forcePolling = false);
+// Reports the errors that the watch has not reported yet, naming where.
+void checkGLErrors(const char* where);
+
+// Fixture for tests that need a current context; fails a test on any GL
+// error in that context.
 class GLTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     HeadlessGL* gl = nullptr;
+    GLErrorCheck errorCheck = GLErrorCheck::Polling;
     virtual int surfaceWidth() const { return 64; }
     virtual int surfaceHeight() const { return 64; }
 };
