@@ -284,9 +284,9 @@ GeneratedPictures::GeneratedPictures(uint32_t noiseSeed)
     : mNoise(makeNoise(256, noiseSeed)), mTube(makeTube()), mMasks{makeMask(0), makeMask(1), makeMask(2)} {}
 
 const Picture& GeneratedPictures::background(int width, int height) const {
-    Picture& made = mBackgrounds[{width, height}];
-    if (made.empty()) made = makeBackground(width, height);
-    return made;
+    if (mBackground.empty() || mBackground.width != width || mBackground.height != height)
+        mBackground = makeBackground(width, height);
+    return mBackground;
 }
 
 bool GeneratedPictures::picture(const std::string& name, int width, int height, Picture& out) const {

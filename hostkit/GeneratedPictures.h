@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "hostkit/Picture.h"
 
@@ -41,12 +39,14 @@ public:
     virtual bool hasPhotograph() const { return false; }
 };
 
-// All six made by the functions above; each background is made once per
-// surface size.
+// All six made by the functions above. The background of the last surface
+// size asked for is kept, and only that one: a window resized again and
+// again would otherwise hold a background for every size it ever had.
 class GeneratedPictures : public PictureSource {
 public:
     explicit GeneratedPictures(uint32_t noiseSeed = 1234u);
     bool picture(const std::string& name, int width, int height, Picture& out) const override;
+    // Valid until the next call for another size.
     const Picture& background(int width, int height) const;
     const Picture& noise() const { return mNoise; }
     const Picture& tube() const { return mTube; }
@@ -60,7 +60,7 @@ protected:
     Picture mNoise;
     Picture mTube;
     Picture mMasks[3];
-    mutable std::map<std::pair<int, int>, Picture> mBackgrounds;
+    mutable Picture mBackground;
 };
 
 }  // namespace hostkit
