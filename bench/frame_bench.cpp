@@ -21,6 +21,13 @@
 #include "support/SteadyGesture.h"
 #include "tests/support/ComponentProbe.h"
 
+// Callgrind's requests, where valgrind's headers are installed: a few
+// instructions that do nothing unless the program runs under callgrind.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define WATERCOLOR_BENCH_CALLGRIND 1
+#endif
+
 namespace bench {
 namespace {
 
@@ -56,6 +63,23 @@ size_t steadyFrame(WaterColorComponent& component, SteadyGesture& gesture, size_
 [[gnu::noinline]] void timedReference(ReferencePass& reference) {
     reference.draw();
     finishWithPixelRead();
+}
+
+// Under `valgrind --tool=callgrind --instr-atstart=no` only the first
+// timed frames and their references are instrumented: the warm-up and the
+// rest of the run go at valgrind's uninstrumented speed.
+constexpr int kProfiledFrames = 8;
+
+void instrument(bool on) {
+#ifdef WATERCOLOR_BENCH_CALLGRIND
+    if (on) {
+        CALLGRIND_START_INSTRUMENTATION;
+    } else {
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+#else
+    (void)on;
+#endif
 }
 
 void fullFrame(benchmark::State& state, int width, int height, int drops) {
@@ -99,7 +123,9 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
     for (std::vector<double>* v : {&frameTimes, &referenceTimes, &ratios, &frameCpu, &referenceCpu, &cpuRatios})
         v->reserve(kTimedFrames);
     double drawn = 0.0;
+    int timed = 0;
     for (auto _ : state) {
+        if (timed == 0) instrument(true);
         const double c0 = processCpuSeconds();
         const Clock::time_point t0 = Clock::now();
         timedReference(reference);
@@ -108,6 +134,7 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
         drawn += static_cast<double>(timedFrame(component, gesture, target));
         const Clock::time_point t2 = Clock::now();
         const double c2 = processCpuSeconds();
+        if (++timed == kProfiledFrames) instrument(false);
         referenceTimes.push_back(seconds(t0, t1));
         frameTimes.push_back(seconds(t1, t2));
         ratios.push_back(seconds(t1, t2) / seconds(t0, t1));
