@@ -12,20 +12,6 @@
 namespace Lumora {
 namespace {
 
-// The background's coordinates get their own varying, flipped per vertex,
-// so that they reach the sampler exactly as the background renderer's do.
-const char* const kVertexShader = R"(
-attribute vec2 aPosition;
-uniform float uFlipBackground;
-varying vec2 vUv;
-varying vec2 vBackgroundUv;
-void main() {
-    vUv = aPosition * 0.5 + 0.5;
-    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
-
 // The painting is the pigment's colour with the amount of pigment in alpha,
 // the colour kept apart from the amount: premultiplied into eight bits, a
 // thin wash of a dark colour keeps a handful of levels per channel, and as
@@ -34,8 +20,9 @@ void main() {
 // line of the strongest channel alone (bright blue under a sky) and dark
 // pictures a muddy grey. Bare paper holds the picture's colour, so that
 // paint drawn out over it takes that colour rather than black. The
-// arithmetic below is premultiplied, as before. Where the drops' water lies, the pigment is carried along the
-// flow of the noise and pushed outward by the spreading drops; it thins
+// arithmetic below is premultiplied.
+// Where the drops' water lies, the pigment is carried along the flow of
+// the noise and pushed outward by the spreading drops; it thins
 // where the water spreads out and gathers where it stops at the rim, and
 // takes on the colour of the picture beneath. Fresh drops bring pigment of
 // the picture's colour; a flood of water lifts it. Dry paper keeps what it
@@ -129,7 +116,7 @@ bool LMDrawBGAdvectWaterBrush::GL::prepare() {
 }
 
 LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
-    mGL->vertexSource = kVertexShader;
+    mGL->vertexSource = render::kQuadWithBackgroundVertexShader;
     mGL->fragmentSource = kFragmentShader;
 }
 

@@ -82,20 +82,6 @@ void main() {
 }
 )";
 
-// The background's coordinates get their own varying, flipped per vertex,
-// so that they reach the sampler exactly as the background renderer's do.
-const char* const kVertexShader = R"(
-attribute vec2 aPosition;
-uniform float uFlipBackground;
-varying vec2 vUv;
-varying vec2 vBackgroundUv;
-void main() {
-    vUv = aPosition * 0.5 + 0.5;
-    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
-
 // Two texture reads a pixel: on a software rasteriser each read is a large
 // part of a full-screen pass. The layer's colour is taken back from its
 // premultiplied texel.
@@ -220,7 +206,7 @@ bool LMDrawMixWaterBrush::GL::prepare() {
 }
 
 LMDrawMixWaterBrush::LMDrawMixWaterBrush() : mGL(new GL) {
-    mGL->vertexSource = kVertexShader;
+    mGL->vertexSource = render::kQuadWithBackgroundVertexShader;
     mGL->fragmentSource = kFragmentShader;
     mGL->lookVertexSource = kLookVertexShader;
     mGL->lookFragmentSource = kLookFragmentShader;

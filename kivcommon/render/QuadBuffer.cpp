@@ -76,5 +76,17 @@ void StreamBuffer::forget() {
     context = nullptr;
 }
 
+const char* const kQuadWithBackgroundVertexShader = R"(
+attribute vec2 aPosition;
+uniform float uFlipBackground;
+varying vec2 vUv;
+varying vec2 vBackgroundUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
 }  // namespace render
 }  // namespace Lumora

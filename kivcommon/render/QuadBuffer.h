@@ -34,5 +34,11 @@ struct StreamBuffer {
     void forget();
 };
 
+// The vertex shader of a pass over the whole quad that also samples the
+// background: the background's coordinates get their own varying, flipped
+// per vertex (uFlipBackground), so that they reach the sampler exactly as
+// the background renderer's do.
+extern const char* const kQuadWithBackgroundVertexShader;
+
 }  // namespace render
 }  // namespace Lumora
