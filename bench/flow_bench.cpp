@@ -24,8 +24,6 @@ namespace {
 
 using hostkit::Picture;
 
-using Clock = std::chrono::steady_clock;
-
 // The surface the component would build for; only the 9/16 factor's axis
 // depends on it.
 constexpr int kSurfaceWidth = 1080;
@@ -45,10 +43,6 @@ uint64_t sumBytes(const Picture& picture) {
     uint64_t sum = 0;
     for (size_t k = 0; k < count; ++k) sum += bytes[k];
     return sum;
-}
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
 }
 
 // Each iteration times the sum pass, then the step measured, so that both

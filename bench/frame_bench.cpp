@@ -31,16 +31,10 @@
 namespace bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Frames before timing: enough for every drop of the first generation to
 // dry and be replaced, so that the ages are those of the steady state.
 constexpr int kWarmUpFrames = 120;
 constexpr int kTimedFrames = 90;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // One steady frame: the update, the touches that keep the number of drops,
 // the draw and the pixel read; the live drops drawn.

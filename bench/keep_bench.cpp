@@ -21,14 +21,8 @@
 namespace bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWarmUpFrames = 120;
 constexpr int kKeptDrops = 100;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 void keepPainting(benchmark::State& state) {
     const int width = kKeepSurface.width, height = kKeepSurface.height;

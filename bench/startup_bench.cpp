@@ -25,15 +25,9 @@
 namespace bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kStarts = 6;
 constexpr int kRestFrames = 3;
 constexpr int kOneDropFrames = 20;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 void startup(benchmark::State& state) {
     const int width = kStartupSurface.width;

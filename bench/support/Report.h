@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ public:
 private:
     std::map<std::string, Row> mRows;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from a to b, as every benchmark times its steps.
+inline double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // Median of the samples (which it reorders); 0 for none.
 double median(std::vector<double>& samples);
