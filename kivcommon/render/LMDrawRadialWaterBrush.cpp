@@ -153,7 +153,8 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
     return stream.ensure();
 }
 
-void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<float>& data) {
+void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<float>& data,
+                                           const unsigned* apart) {
     const GLsizei count = static_cast<GLsizei>(data.size() / kFloatsPerVertex);
     glUseProgram(program.name);
     if (uHasGraph >= 0) glUniform1f(uHasGraph, b.graph ? 1.0f : 0.0f);
@@ -172,9 +173,14 @@ void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<flo
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    stream.upload(data.data(), static_cast<long>(data.size() * sizeof(float)));
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+    if (!apart) stream.upload(data.data(), static_cast<long>(bytes));
     const GLsizei stride = kFloatsPerVertex * sizeof(float);
     for (GLuint a = 0; a < static_cast<GLuint>(kAttributeCount); ++a) {
+        if (apart) {
+            glBindBuffer(GL_ARRAY_BUFFER, apart[a]);
+            glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STREAM_DRAW);
+        }
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(sizeof(float) * 4 * a));
@@ -247,6 +253,17 @@ void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
             quad.insert(quad.end(), vertex, vertex + kFloatsPerVertex);
         }
         drawBatch(b, quad);
+        // How the attributes are fetched is code of its own, made for the
+        // way they map onto buffers; a driver may give each attribute a
+        // buffer of its own once the arrays have been set often enough,
+        // which the frames before the first touch do. Drawn that way too,
+        // the first touch finds the code made whichever way it goes.
+        GLuint apart[kAttributeCount] = {0, 0, 0};
+        glGenBuffers(kAttributeCount, apart);
+        if (std::find(apart, apart + kAttributeCount, 0u) == apart + kAttributeCount) {
+            drawBatch(b, quad, apart);
+        }
+        glDeleteBuffers(kAttributeCount, apart);
         warmed = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));

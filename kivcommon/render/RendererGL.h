@@ -46,8 +46,11 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     // Forgets the batch without drawing it.
     void discardBatch();
     struct Batch;
-    // Sends data, drops of b, into the bound framebuffer and viewport.
-    void drawBatch(const Batch& b, const std::vector<float>& data);
+    // Sends data, drops of b, into the bound framebuffer and viewport:
+    // from the stream, or, given one buffer name per attribute, each
+    // attribute from a buffer of its own.
+    void drawBatch(const Batch& b, const std::vector<float>& data,
+                   const unsigned* apart = nullptr);
     // Draws once with the drops' state, so that the first touch finds the
     // program's code made; once per context.
     void warmUp(unsigned graph, unsigned mask);
