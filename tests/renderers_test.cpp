@@ -434,6 +434,31 @@ TEST_F(Renderers, RadialBrushReadiesItsCodeWithoutTouchingTheCaller) {
     glDeleteTextures(1, &callers);
 }
 
+// The set-up also draws with each of the drops' attributes in a buffer of
+// its own, for a driver that fetches them so after a few draws: that draw
+// must read the vertices as the stream's does, or it readies code that no
+// drop uses.
+TEST_F(Renderers, RadialBatchDrawsTheSameWithEachAttributeInABufferOfItsOwn) {
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    auto& gl = RendererProbe::gl(*brush);
+    Target stream(90, 160), apart(90, 160);
+    stream.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    const std::vector<uint8_t> cleared = stream.pixels();
+    drawDrop(*brush, {180.0f, 320.0f, 200.0f, 0.0f, 0.1f});
+    drawDrop(*brush, {100.0f, 420.0f, 120.0f, 0.4f, 0.6f});
+    const auto batch = gl.batch;
+    const std::vector<float> vertices = gl.vertices;
+    const std::vector<uint8_t> expected = stream.pixels();
+    ASSERT_NE(expected, cleared);
+
+    apart.clear(0.5f, 0.5f, 0.0f, 0.0f);
+    GLuint buffers[3] = {0, 0, 0};
+    glGenBuffers(3, buffers);
+    gl.drawBatch(batch, vertices, buffers);
+    glDeleteBuffers(3, buffers);
+    EXPECT_EQ(apart.pixels(), expected);
+}
+
 TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
     // The pipeline's 2.5 % target: texels of 40 surface pixels.
     Target radial(9, 16);
