@@ -83,14 +83,18 @@ void main() {
 )";
 
 // Two texture reads a pixel: on a software rasteriser each read is a large
-// part of a full-screen pass. The layer's colour is taken back from its
-// premultiplied texel.
+// part of a full-screen pass, and the arithmetic the rest.
 // Transparent pigment darkens what lies beneath and hardly lightens it.
 // Over dark parts of a picture the paint's colour is the blurred mean of
 // gravel or dark leaves, lifted by the brightness curve, and a layer
 // lighter than what it covers read as grey fog or mud. There the layer
 // keeps most of the picture's lightness and brings its own colour; over
 // light parts the lighter wash stays.
+// The layer's texel is used as it is, premultiplied: its lightness and the
+// picture's, both weighted by the cover, keep their ratio, so one division
+// of the whole scales the layer's colour. Where nothing covers the picture
+// the layer is black and transparent, and the floor of the divisor keeps
+// that at 0 rather than 0 / 0.
 const char* const kFragmentShader = R"(
 uniform sampler2D uBackground;
 uniform sampler2D uLook;
@@ -99,18 +103,18 @@ varying vec2 vUv;
 varying vec2 vBackgroundUv;
 
 const float kGlaze = 0.6;
+const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
 
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
-    vec4 look = texture2D(uLook, vUv) * uHasLook;
-    float cover = look.a;
-    vec3 layer = min(look.rgb / max(cover, 1.0 / 255.0), 1.0);
-    float beneath = dot(background, vec3(0.299, 0.587, 0.114));
-    float lightness = dot(layer, vec3(0.299, 0.587, 0.114));
+    vec4 look = texture2D(uLook, vUv);
+    float cover = look.a * uHasLook;
+    float beneath = dot(background, kLuminance);
+    float lightness = dot(look.rgb, kLuminance);
     float dark = 1.0 - beneath;
-    layer *= (lightness - kGlaze * dark * dark * max(lightness - beneath, 0.0)) /
-             max(lightness, 1.0 / 255.0);
-    gl_FragColor = vec4(mix(background, layer, cover), 1.0);
+    float glazed = lightness - kGlaze * dark * dark * max(lightness - beneath * cover, 0.0);
+    float scale = glazed / max(lightness, cover * (1.0 / 255.0) + 1.0e-7) * uHasLook;
+    gl_FragColor = vec4(background * (1.0 - cover) + look.rgb * scale, 1.0);
 }
 )";
 
