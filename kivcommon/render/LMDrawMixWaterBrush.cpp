@@ -94,10 +94,11 @@ void main() {
 // picture's, both weighted by the cover, keep their ratio, so one division
 // of the whole scales the layer's colour. Where nothing covers the picture
 // the layer is black and transparent, and the floor of the divisor keeps
-// that at 0 rather than 0 / 0.
+// that at 0 rather than 0 / 0. The samplers are of high precision: at the
+// default, low, every texel would be rounded to a half float first.
 const char* const kFragmentShader = R"(
-uniform sampler2D uBackground;
-uniform sampler2D uLook;
+uniform highp sampler2D uBackground;
+uniform highp sampler2D uLook;
 uniform float uHasLook;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
