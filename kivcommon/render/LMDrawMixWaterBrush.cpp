@@ -169,6 +169,18 @@ void channelGains(float red, float green, float blue, float gain[3]) {
     }
 }
 
+// The minification and magnification filters of a texture.
+constexpr GLenum kFilterNames[2] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
+constexpr GLint kNearest[2] = {GL_NEAREST, GL_NEAREST};
+
+// Changes the filters of the texture bound on the active unit from what
+// they are to what they should be, each only where the two differ.
+void changeFilters(const GLint from[2], const GLint to[2]) {
+    for (int k = 0; k < 2; ++k) {
+        if (from[k] != to[k]) glTexParameteri(GL_TEXTURE_2D, kFilterNames[k], to[k]);
+    }
+}
+
 }  // namespace
 
 bool LMDrawMixWaterBrush::GL::prepare() {
@@ -277,7 +289,10 @@ void LMDrawMixWaterBrush::draw() {
     render::flushDeferredDraws();
     if (!(mWidth > 0.0f) || !(mHeight > 0.0f)) return;
     // Resolving may upload, and so rebind, before anything of ours is bound.
-    const unsigned background = resolveTexture(mSettings.bgTexture.c_str(), nullptr, nullptr);
+    int backgroundWidth = 0;
+    int backgroundHeight = 0;
+    const unsigned background =
+        resolveTexture(mSettings.bgTexture.c_str(), &backgroundWidth, &backgroundHeight);
 
     GL& gl = *mGL;
     if (!gl.prepare()) return;
@@ -315,11 +330,11 @@ void LMDrawMixWaterBrush::draw() {
     // A painting the engine did not draw may change unseen: its layer is
     // drawn every frame.
     const bool tracked = s.densityTexture == 0 || density.draws > 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
     if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
         GLint framebuffer = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
         gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
         if (gl.lookReady) {
             glViewport(0, 0, key.width, key.height);
@@ -337,8 +352,20 @@ void LMDrawMixWaterBrush::draw() {
     render::PassTextures textures;
     textures.bind(1, gl.lookReady ? gl.look.texture.name : 0u);
     textures.bind(0, background);
+    // A background as large as the viewport is read texel for texel, at
+    // the texels' centres: nearest filtering gives the picture linear
+    // filtering gives, with one read where linear makes four. The texture
+    // is the caller's, so its filters are put back after the draw.
+    const bool texelForTexel = background != 0 && backgroundWidth == viewport[2] &&
+                               backgroundHeight == viewport[3];
+    GLint filters[2] = {GL_NEAREST, GL_NEAREST};
+    if (texelForTexel) {
+        for (int k = 0; k < 2; ++k) glGetTexParameteriv(GL_TEXTURE_2D, kFilterNames[k], &filters[k]);
+        changeFilters(filters, kNearest);
+    }
     glDisable(GL_BLEND);
     gl.quad.draw(0);
+    changeFilters(kNearest, filters);
 }
 
 void LMDrawMixWaterBrush::setBGTexture(const char* name, bool flag) {
