@@ -20,6 +20,7 @@
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "engine/LMTextureManager.h"
 #include "hostkit/GeneratedPictures.h"
+#include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/PassState.h"
 #include "kivcommon/render/RendererGL.h"
@@ -191,25 +192,95 @@ TEST_F(Renderers, BackgroundDrawsItsTextureAcrossTheViewport) {
     EXPECT_EQ(readPixels(0, 0, kWidth, kHeight), expected);
 }
 
+// Without paint the composite is the background as the background renderer
+// draws it into the same viewport: read texel for texel where the two are
+// of a size, upright or flipped, filtered where they are not.
 TEST_F(Renderers, MixWithoutPaintIsTheBackground) {
-    const std::vector<uint8_t> background = drawBackground();
+    struct Case {
+        const char* what;
+        int pictureWidth, pictureHeight;
+        int viewportWidth, viewportHeight;
+        bool flip;
+    };
+    const Case cases[] = {
+        {"as large as the viewport", kWidth, kHeight, kWidth, kHeight, false},
+        {"as large as the viewport, flipped", kWidth, kHeight, kWidth, kHeight, true},
+        {"smaller than the viewport", kWidth / 4, kHeight / 4, kWidth, kHeight, false},
+        {"larger than the viewport", kWidth, kHeight, kWidth / 2, kHeight / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostkit::Picture bg = hostkit::makeBackground(c.pictureWidth, c.pictureHeight);
+        Lumora::LMTextureManager::getInstancePtr()->setTexture("bg", bg.rgba.data(), bg.width,
+                                                               bg.height);
+        auto bindViewport = [&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, c.viewportWidth, c.viewportHeight);
+        };
+        Lumora::LMDrawBackground background;
+        background.initialize(kWidth, kHeight);
+        background.setTexture("bg");
+        bindViewport();
+        background.draw();
+        std::vector<uint8_t> expected = readPixels(0, 0, c.viewportWidth, c.viewportHeight);
+        if (c.flip) {
+            const size_t row = static_cast<size_t>(c.viewportWidth) * 4;
+            for (int y = 0; y < c.viewportHeight / 2; ++y) {
+                std::swap_ranges(expected.begin() + y * row, expected.begin() + (y + 1) * row,
+                                 expected.end() - (y + 1) * row);
+            }
+        }
+
+        Target radial(3, 5), advect(72, 120);
+        radial.clear(0, 0, 0, 0);
+        advect.clear(0, 0, 0, 0);
+        Lumora::LMDrawMixWaterBrush mix;
+        mix.initialize(kWidth, kHeight, 0);
+        mix.setBGTexture("bg", c.flip);
+        mix.setBrightness(1.35f);
+        mix.setSaturation(1.2f);
+        // Primed, empty targets; and no targets at all, as after a lost context.
+        for (GLuint name : {radial.texture, 0u}) {
+            SCOPED_TRACE(name);
+            mix.setAlphaDensityTextureID(name, name == 0 ? 0 : advect.texture);
+            bindViewport();
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            mix.draw();
+            EXPECT_LE(largestDifference(readPixels(0, 0, c.viewportWidth, c.viewportHeight), expected), 1);
+        }
+    }
+}
+
+// The background's texture is the caller's: whatever the composite reads it
+// with, its filters are the caller's again after the draw.
+TEST_F(Renderers, MixLeavesTheBackgroundsFiltersAsItFoundThem) {
+    const GLuint bg = Lumora::resolveTexture("bg", nullptr, nullptr);
+    ASSERT_NE(bg, 0u);
     Target radial(3, 5), advect(72, 120);
     radial.clear(0, 0, 0, 0);
     advect.clear(0, 0, 0, 0);
     Lumora::LMDrawMixWaterBrush mix;
     mix.initialize(kWidth, kHeight, 0);
     mix.setBGTexture("bg", false);
-    mix.setBrightness(1.35f);
-    mix.setSaturation(1.2f);
-    // Primed, empty targets; and no targets at all, as after a lost context.
-    for (GLuint name : {radial.texture, 0u}) {
-        SCOPED_TRACE(name);
-        mix.setAlphaDensityTextureID(name, name == 0 ? 0 : advect.texture);
+    mix.setAlphaDensityTextureID(radial.texture, advect.texture);
+    const GLint filters[][2] = {
+        {GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR}, {GL_LINEAR, GL_NEAREST}, {GL_NEAREST, GL_NEAREST}};
+    for (const GLint* f : filters) {
+        SCOPED_TRACE(testing::Message() << "min " << f[0] << ", mag " << f[1]);
+        glBindTexture(GL_TEXTURE_2D, bg);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f[1]);
+        glBindTexture(GL_TEXTURE_2D, 0);
         bindScreen();
-        glClearColor(1, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         mix.draw();
-        EXPECT_LE(largestDifference(readPixels(0, 0, kWidth, kHeight), background), 1);
+        glBindTexture(GL_TEXTURE_2D, bg);
+        GLint after[2] = {0, 0};
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &after[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &after[1]);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(after[0], f[0]);
+        EXPECT_EQ(after[1], f[1]);
     }
 }
 
