@@ -338,13 +338,16 @@ TEST_F(FramePipeline, SecondFrameSetsUpPrimesAndComposites) {
     // Two targets and the flow texture. The renderers may make scratch
     // textures of their own on their first draws, so textures are checked by
     // name; the census after destruction catches any stray one. Framebuffers
-    // by owner: the component's two targets, and the mix brush's look layer.
+    // by owner: the component's two targets, the mix brush's look layer and
+    // the advect brush's measure of the flow.
     const GLObjectCount after = countGLObjects();
     EXPECT_EQ(after.renderbuffers, before.renderbuffers + 2);
     const std::set<GLuint> framebuffers = setDifference(liveFramebuffers(), framebuffersBefore);
-    const std::set<GLuint> owners = {p.radialTarget().framebuffer, p.advectTarget().framebuffer,
-                                     Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer};
-    EXPECT_EQ(owners.size(), 3u);
+    const std::set<GLuint> owners = {
+        p.radialTarget().framebuffer, p.advectTarget().framebuffer,
+        Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer,
+        Lumora::RendererGLAccess::gl(p.advectBrush()).reachTarget.framebuffer};
+    EXPECT_EQ(owners.size(), 4u);
     EXPECT_EQ(framebuffers, owners);
     const std::set<GLuint> made = setDifference(liveTextures(), texturesBefore);
     const std::set<GLuint> own = {p.radialTarget().texture, p.advectTarget().texture,
@@ -871,9 +874,11 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     EXPECT_EQ(p.mixBrush().settings().densityTexture, p.advectTarget().texture);
     EXPECT_TRUE(p.advectPrimed());
     const GLObjectCount now = countGLObjects();
-    // The component's two targets and the mix brush's look layer.
+    // The component's two targets, the mix brush's look layer and the
+    // advect brush's measure of the flow.
     EXPECT_NE(Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer, 0u);
-    EXPECT_EQ(now.framebuffers, start.framebuffers + 3);
+    EXPECT_NE(Lumora::RendererGLAccess::gl(p.advectBrush()).reachTarget.framebuffer, 0u);
+    EXPECT_EQ(now.framebuffers, start.framebuffers + 4);
     EXPECT_EQ(now.renderbuffers, start.renderbuffers + 2);
     // The flow still comes from the noise, portrait-scaled.
     EXPECT_TRUE(flowIs(p.flowTexture(), kPortraitFlow));

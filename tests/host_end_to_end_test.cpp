@@ -111,8 +111,9 @@ TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     EXPECT_TRUE(scene.drawFrame());  // background only
     EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers);
     EXPECT_FALSE(scene.drawFrame());  // set-up, nothing painted
-    // The component's two targets and the composite's look layer.
-    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers + 3);
+    // The component's two targets, the composite's look layer and the
+    // advect pass's measure of the flow.
+    EXPECT_EQ(countGLObjects().framebuffers, baseline.framebuffers + 4);
     EXPECT_FALSE(scene.drawFrame());
 
     // A tap leaves two drops of the base size; they go on the 71st update.

@@ -668,6 +668,47 @@ TEST_F(Renderers, AdvectKeepsDryPaperTexelForTexel) {
     }
 }
 
+// A pass that follows drops draws only the texels their water can reach,
+// and must reach as far as the flow carries the taps: one texel of strong
+// water and a strong flow one way, the pass over part of the target against
+// the pass over the whole of it.
+TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
+    struct Flow {
+        float x, y;
+    };
+    for (const Flow flow : {Flow{0.0f, 0.3f}, Flow{0.0f, -0.3f}, Flow{0.15f, 0.0f},
+                            Flow{-0.15f, 0.0f}, Flow{0.1f, -0.25f}, Flow{0.0f, 0.0f}}) {
+        std::vector<uint8_t> painted[2];
+        unsigned partPasses[2] = {0, 0};
+        for (int whole = 0; whole < 2; ++whole) {
+            AdvectRig rig;
+            glDeleteTextures(1, &rig.flow);
+            rig.flow = uniformFlow(flow.x, flow.y);
+            auto& gl = Lumora::RendererGLAccess::gl(rig.brush);
+            gl.wholePasses = whole == 1;
+            fillPainting(rig.advect);
+            rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+            // Water that brings pigment, no push, in one texel.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(4, 8, 1, 1);
+            rig.radial.clear(0.5f, 0.5f, 1.0f, 1.0f);
+            glDisable(GL_SCISSOR_TEST);
+            // The first pass has no drops before it: whole, as after a clear.
+            rig.advectOnce();
+            // Where the drawn texels' centres lie, as a quad's corners hold
+            // the centres of the texels it covers.
+            Lumora::render::noteDrawnRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
+                                            4.5f / 9.0f, 8.5f / 16.0f);
+            rig.advectOnce();
+            painted[whole] = rig.advect.pixels();
+            partPasses[whole] = gl.partPasses;
+        }
+        EXPECT_EQ(partPasses[0], 1u) << flow.x << ", " << flow.y;
+        EXPECT_EQ(partPasses[1], 0u);
+        EXPECT_TRUE(painted[0] == painted[1]) << flow.x << ", " << flow.y;
+    }
+}
+
 TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
     AdvectRig rig;
     rig.advect.clear(0, 0, 0, 0);
@@ -1156,11 +1197,13 @@ TEST_F(Renderers, ObjectsAreMadeOncePerContextAndDeletedWithTheRenderers) {
         AllRenderers all;
         all.frame();
         const GLObjectCount made = countGLObjects();
-        // One a renderer, and the mix brush's look layer pass.
-        EXPECT_EQ(made.programs, start.programs + 5);
+        // One a renderer, the mix brush's look layer pass and the advect
+        // brush's measure of the flow.
+        EXPECT_EQ(made.programs, start.programs + 6);
         // Three quads and the drops' stream.
         EXPECT_EQ(made.buffers, start.buffers + 4);
-        // The test's two targets and the look layer's.
+        // The test's two targets and the look layer's; without a flow
+        // there is nothing to measure.
         EXPECT_EQ(made.framebuffers, start.framebuffers + 3);
         EXPECT_EQ(made.shaders, start.shaders);
         for (int i = 0; i < 5; ++i) all.frame();
@@ -1186,12 +1229,12 @@ TEST_F(Renderers, ContextChangedForgetsWithoutDeletingAndRebuildsOnNextUse) {
     EXPECT_EQ(RendererProbe::gl(all.background).program.name, 0u);
 
     // Here the context lives on, so the forgotten objects stay and the
-    // rebuilt ones come on top: five programs, four buffers, the scratch
+    // rebuilt ones come on top: six programs, four buffers, the scratch
     // copy, the paper and the look layer with its framebuffer.
     all.advect.clear(0, 0, 0, 0);
     all.frame();
     const GLObjectCount rebuilt = countGLObjects();
-    EXPECT_EQ(rebuilt.programs, made.programs + 5);
+    EXPECT_EQ(rebuilt.programs, made.programs + 6);
     EXPECT_EQ(rebuilt.buffers, made.buffers + 4);
     EXPECT_EQ(rebuilt.textures, made.textures + 3);
     EXPECT_EQ(rebuilt.framebuffers, made.framebuffers + 1);

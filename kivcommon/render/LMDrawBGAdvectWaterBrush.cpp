@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/LinearTexture.h"
@@ -92,7 +94,141 @@ void main() {
 
 const char* const kAttributes[] = {"aPosition"};
 
+// The shader's reach, for finding on the CPU which texels a pass may change:
+// its taps lie kWobble times the flow and kReach (as 0.866 kReach across,
+// kReach up) from the texel, in units of the shorter side; the painting is
+// read back from up to the pushes and the flow's carry away.
+constexpr double kWobble = 1.5;
+constexpr double kReachAcross = 0.866 * 0.06;
+constexpr double kReachUp = 0.06;
+constexpr double kSpreadRate = 0.008;
+constexpr double kFlowSpeed = 0.05;
+
+// The largest flow component among the texels of the velocity texture that
+// a pass reads, sampled exactly where it reads them: the texture's own size
+// is not known here. Each texel of this pass stands for 8 x 8 of the pass.
+constexpr int kReachBlock = 8;
+const char* const kReachVertexShader = R"(
+attribute vec2 aPosition;
+void main() {
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+const char* const kReachFragmentShader = R"(
+uniform sampler2D uVelocity;
+uniform vec2 uStep;
+void main() {
+    vec2 first = (floor(gl_FragCoord.xy) * 8.0 + 0.5) * uStep;
+    float largest = 0.0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            vec2 uv = first + vec2(float(x), float(y)) * uStep;
+            vec2 flow = abs(texture2D(uVelocity, uv).rg + (0.5 / 255.0) - 0.5);
+            largest = max(largest, max(flow.x, flow.y));
+        }
+    }
+    gl_FragColor = vec4(largest * 2.0);
+}
+)";
+
+// A rectangle of a pass's texels: x, y, width, height.
+struct PassBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// value * size, widened by extra texels, within 0..size: saturated in
+// double before the conversion, which would be undefined for values out of
+// int's range.
+int texelEdge(double value, int size, double extra, bool upper) {
+    const double texel = upper ? std::ceil(value * size + extra) : std::floor(value * size - extra);
+    return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(size)));
+}
+
+// The texels of a pass of width x height whose taps can meet the drops'
+// water (draw), and the texels those read of the painting (read). Outside
+// draw every tap finds the target's clear colour, and there the shader
+// gives back exactly the texel it holds: bare paper the picture's colour it
+// already took, paint its colour and amount. False when the rectangles are
+// not known to be smaller than the whole pass.
+bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, double flowReach,
+              double noise, double radial, int width, int height, PassBox& draw,
+              PassBox& read) {
+    if (!drops.any || drops.width <= 0 || drops.height <= 0 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const double edges[] = {drops.x0, drops.y0, drops.x1, drops.y1, shortX, shortY,
+                            flowReach, noise, radial};
+    for (double e : edges) {
+        if (!std::isfinite(e)) return false;
+    }
+    // A tap reads the drops' texels within one texel of it.
+    const double tapsX = (kWobble * flowReach + kReachAcross) * shortX + 1.0 / drops.width;
+    const double tapsY = (kWobble * flowReach + kReachUp) * shortY + 1.0 / drops.height;
+    // One texel more either way for the texels' centres and rounding.
+    draw.x = texelEdge(drops.x0 - tapsX, width, 1.0, false);
+    draw.y = texelEdge(drops.y0 - tapsY, height, 1.0, false);
+    const int x1 = texelEdge(drops.x1 + tapsX, width, 1.0, true);
+    const int y1 = texelEdge(drops.y1 + tapsY, height, 1.0, true);
+    draw.width = x1 - draw.x;
+    draw.height = y1 - draw.y;
+    if (draw.width <= 0 || draw.height <= 0) {
+        draw = PassBox{};
+        read = PassBox{};
+        return true;
+    }
+    // The painting is read up to the push and the flow's carry away,
+    // filtered over one texel.
+    const double push = 2.0 * std::fabs(radial) * kSpreadRate;
+    const double carry = std::fabs(noise) * kFlowSpeed * flowReach;
+    const double readX = ((push + carry) * shortX) * width + 2.0;
+    const double readY = ((push + carry) * shortY) * height + 2.0;
+    read.x = texelEdge(static_cast<double>(draw.x) / width, width, readX, false);
+    read.y = texelEdge(static_cast<double>(draw.y) / height, height, readY, false);
+    read.width = texelEdge(static_cast<double>(x1) / width, width, readX, true) - read.x;
+    read.height = texelEdge(static_cast<double>(y1) / height, height, readY, true) - read.y;
+    return draw.width < width || draw.height < height;
+}
+
 }  // namespace
+
+void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width, int height) {
+    flowReach = -1.0f;
+    if (velocity == 0) {
+        flowReach = 0.0f;
+        return;
+    }
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint callerViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, callerViewport);
+    const int blocksX = (width + kReachBlock - 1) / kReachBlock;
+    const int blocksY = (height + kReachBlock - 1) / kReachBlock;
+    if (reachProgram.name != 0 && reachTarget.bindOrCreate(blocksX, blocksY)) {
+        glViewport(0, 0, blocksX, blocksY);
+        glUseProgram(reachProgram.name);
+        if (uReachStep >= 0) glUniform2f(uReachStep, 1.0f / width, 1.0f / height);
+        render::PassTextures textures;
+        textures.bind(0, velocity);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        quad.draw(0);
+        textures.end();
+        // Rows of RGBA bytes need no packing rule of their own.
+        std::vector<unsigned char> texels(static_cast<size_t>(blocksX) * blocksY * 4);
+        glReadPixels(0, 0, blocksX, blocksY, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        unsigned char largest = 0;
+        for (size_t k = 0; k < texels.size(); k += 4) largest = std::max(largest, texels[k]);
+        // Twice the component, in bytes: one byte more for the rounding, and
+        // a byte of the flow's for samples taken a hair's breadth from
+        // where the pass takes them.
+        flowReach = (static_cast<float>(largest) + 1.0f) / 510.0f + 1.0f / 255.0f;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(callerViewport[0], callerViewport[1], callerViewport[2], callerViewport[3]);
+}
 
 bool LMDrawBGAdvectWaterBrush::GL::prepare() {
     if (!program.name) {
@@ -112,6 +248,16 @@ bool LMDrawBGAdvectWaterBrush::GL::prepare() {
         uHasVelocity = glGetUniformLocation(p, "uHasVelocity");
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
     }
+    if (!reachProgram.name) {
+        if (reachProgram.ensure("LMDrawBGAdvectWaterBrush", kReachVertexShader,
+                                kReachFragmentShader, kAttributes, 1)) {
+            const unsigned p = reachProgram.name;
+            glUseProgram(p);
+            glUniform1i(glGetUniformLocation(p, "uVelocity"), 0);
+            uReachStep = glGetUniformLocation(p, "uStep");
+        }
+        // Without it every pass covers the whole target, as it may.
+    }
     return quad.ensure();
 }
 
@@ -122,8 +268,10 @@ LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
 
 LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
     mGL->program.release();
+    mGL->reachProgram.release();
     mGL->quad.release();
     mGL->previous.release();
+    mGL->reachTarget.release();
     delete mGL;
 }
 
@@ -159,6 +307,38 @@ void LMDrawBGAdvectWaterBrush::draw() {
     const int copyHeight = gl.viewport[3];
     if (copyWidth <= 0 || copyHeight <= 0) return;
 
+    // Only the texels that the drops' water can reach change; the pass
+    // draws those and copies what they read. It knows where the drops lie
+    // from the radial brush's note, and takes the drops' picture to hold the
+    // target's clear colour elsewhere, as it does after the frame's clear.
+    // A pass after which no drops were drawn (the priming that follows a
+    // clear of the targets, a new picture or a new flow) or with other
+    // inputs covers the whole target, and then measures how far the flow
+    // reaches.
+    const render::DrawnRegion drops = render::takeDrawnRegion(mSettings.radialTexture);
+    gl.lastDrops = drops;
+    GL::Inputs inputs;
+    inputs.target = mSettings.targetTexture;
+    inputs.radial = mSettings.radialTexture;
+    inputs.velocity = mSettings.velocityTexture;
+    inputs.background = background;
+    std::copy(gl.viewport, gl.viewport + 4, inputs.viewport);
+    inputs.scalars[0] = mSettings.noiseVectorScalar;
+    inputs.scalars[1] = mSettings.radialVectorScalar;
+    inputs.scalars[2] = shortSide / width;
+    inputs.scalars[3] = shortSide / height;
+    inputs.scalars[4] = mSettings.bgFlag ? 1.0f : 0.0f;
+    const bool following = gl.inputsKnown && inputs == gl.inputs && drops.any;
+    gl.inputs = inputs;
+    gl.inputsKnown = true;
+    if (!following) gl.flowReach = -1.0f;
+    PassBox draw;
+    PassBox read;
+    const bool part = following && !gl.wholePasses && gl.flowReach >= 0.0f &&
+                      wetBoxes(drops, inputs.scalars[2], inputs.scalars[3], gl.flowReach,
+                               mSettings.noiseVectorScalar, mSettings.radialVectorScalar,
+                               copyWidth, copyHeight, draw, read);
+
     // The pass reads the picture it replaces, and a texture may not be read
     // while it is drawn into: the bound target is copied first.
     glActiveTexture(GL_TEXTURE0);
@@ -169,9 +349,12 @@ void LMDrawBGAdvectWaterBrush::draw() {
                          copyHeight, 0);
         gl.previous.width = copyWidth;
         gl.previous.height = copyHeight;
-    } else {
+    } else if (!part) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.viewport[0], gl.viewport[1], copyWidth,
                             copyHeight);
+    } else if (read.width > 0 && read.height > 0) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, read.x, read.y, gl.viewport[0] + read.x,
+                            gl.viewport[1] + read.y, read.width, read.height);
     }
 
     glUseProgram(gl.program.name);
@@ -190,8 +373,34 @@ void LMDrawBGAdvectWaterBrush::draw() {
     textures.bind(3, background);
 
     glDisable(GL_BLEND);
-    gl.quad.draw(0);
+    if (!part) {
+        gl.quad.draw(0);
+    } else if (draw.width > 0 && draw.height > 0) {
+        // Within a scissor box of the caller's, as the whole pass was.
+        PassBox box = draw;
+        box.x += gl.viewport[0];
+        box.y += gl.viewport[1];
+        if (glIsEnabled(GL_SCISSOR_TEST)) {
+            GLint caller[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_SCISSOR_BOX, caller);
+            const int x1 = std::min(box.x + box.width, caller[0] + caller[2]);
+            const int y1 = std::min(box.y + box.height, caller[1] + caller[3]);
+            box.x = std::max(box.x, caller[0]);
+            box.y = std::max(box.y, caller[1]);
+            box.width = std::max(x1 - box.x, 0);
+            box.height = std::max(y1 - box.y, 0);
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.width, box.height);
+        gl.quad.draw(0);
+        ++gl.partPasses;
+        gl.partTexels += static_cast<double>(draw.width) * draw.height;
+    }
+    textures.end();
     render::noteDrawnInto(mSettings.targetTexture, copyWidth, copyHeight);
+    if (!following && !gl.wholePasses) {
+        gl.measureFlowReach(mSettings.velocityTexture, copyWidth, copyHeight);
+    }
 }
 
 void LMDrawBGAdvectWaterBrush::setBGTexture(const char* name, bool flag) {
@@ -225,9 +434,13 @@ void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) {
 
 void LMDrawBGAdvectWaterBrush::contextChanged() {
     mGL->program.forget();
+    mGL->reachProgram.forget();
     mGL->quad.forget();
     mGL->previous.forget();
+    mGL->reachTarget.forget();
     mGL->viewportKnown = false;
+    mGL->inputsKnown = false;
+    mGL->flowReach = -1.0f;
 }
 
 }  // namespace Lumora

@@ -211,11 +211,44 @@ void LMDrawRadialWaterBrush::GL::flushDeferred() {
         glViewport(batch.viewport[0], batch.viewport[1], batch.viewport[2], batch.viewport[3]);
     }
     drawBatch(batch, vertices);
+    noteRegion();
     if (moved) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     vertices.clear();
+}
+
+void LMDrawRadialWaterBrush::GL::noteRegion() const {
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE) return;
+    GLint texture = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
+    if (texture <= 0 || batch.viewport[2] <= 0 || batch.viewport[3] <= 0) return;
+    // The quads' corners in clip units, as the vertex shader places them.
+    float x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f;
+    for (size_t v = 0; v + kFloatsPerVertex <= vertices.size(); v += kFloatsPerVertex) {
+        const float* q = &vertices[v];
+        const float x = q[2] + q[0] * q[4];
+        const float y = q[3] + q[1] * q[5];
+        x0 = std::isnan(x) || x < x0 ? x : x0;
+        x1 = std::isnan(x) || x > x1 ? x : x1;
+        y0 = std::isnan(y) || y < y0 ? y : y0;
+        y1 = std::isnan(y) || y > y1 ? y : y1;
+    }
+    // In the texture's 0..1: the targets are drawn with a viewport over the
+    // whole of them. One placed elsewhere in its texture may have put the
+    // drops anywhere.
+    if (batch.viewport[0] != 0 || batch.viewport[1] != 0) {
+        x0 = y0 = -1.0f;
+        x1 = y1 = 1.0f;
+    }
+    render::noteDrawnRegion(static_cast<unsigned>(texture), batch.viewport[2], batch.viewport[3],
+                            x0 * 0.5f + 0.5f, y0 * 0.5f + 0.5f, x1 * 0.5f + 0.5f,
+                            y1 * 0.5f + 0.5f);
 }
 
 void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {

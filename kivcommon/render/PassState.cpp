@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Lumora {
@@ -50,6 +51,7 @@ struct Drawn {
     unsigned texture;
     void* context;
     DrawnTexture what;
+    DrawnRegion region;
 };
 
 // One entry per texture name and context the engine drew into; names are
@@ -61,18 +63,57 @@ std::vector<Drawn>& drawnTextures() {
 
 }  // namespace
 
-void noteDrawnInto(unsigned texture, int width, int height) {
-    if (texture == 0) return;
+namespace {
+
+Drawn* noteDraw(unsigned texture, int width, int height) {
+    if (texture == 0) return nullptr;
     void* const context = eglGetCurrentContext();
     for (Drawn& d : drawnTextures()) {
         if (d.texture == texture && d.context == context) {
             ++d.what.draws;
             d.what.width = width;
             d.what.height = height;
-            return;
+            return &d;
         }
     }
-    drawnTextures().push_back({texture, context, DrawnTexture{1u, width, height}});
+    drawnTextures().push_back({texture, context, DrawnTexture{1u, width, height}, DrawnRegion{}});
+    return &drawnTextures().back();
+}
+
+}  // namespace
+
+void noteDrawnInto(unsigned texture, int width, int height) { noteDraw(texture, width, height); }
+
+void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
+                     float y1) {
+    Drawn* const d = noteDraw(texture, width, height);
+    if (!d) return;
+    DrawnRegion& r = d->region;
+    if (!r.any) {
+        r = DrawnRegion{true, x0, y0, x1, y1, width, height};
+        return;
+    }
+    // A NaN edge must make the region the whole texture, not vanish in a
+    // comparison: the reader checks the edges before it trusts them.
+    r.x0 = x0 < r.x0 || std::isnan(x0) ? x0 : r.x0;
+    r.y0 = y0 < r.y0 || std::isnan(y0) ? y0 : r.y0;
+    r.x1 = x1 > r.x1 || std::isnan(x1) ? x1 : r.x1;
+    r.y1 = y1 > r.y1 || std::isnan(y1) ? y1 : r.y1;
+    r.width = width;
+    r.height = height;
+}
+
+DrawnRegion takeDrawnRegion(unsigned texture) {
+    if (texture == 0) return DrawnRegion{};
+    void* const context = eglGetCurrentContext();
+    for (Drawn& d : drawnTextures()) {
+        if (d.texture == texture && d.context == context) {
+            const DrawnRegion taken = d.region;
+            d.region = DrawnRegion{};
+            return taken;
+        }
+    }
+    return DrawnRegion{};
 }
 
 DrawnTexture drawnInto(unsigned texture) {

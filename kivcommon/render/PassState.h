@@ -60,5 +60,24 @@ struct DrawnTexture {
 void noteDrawnInto(unsigned texture, int width, int height);
 DrawnTexture drawnInto(unsigned texture);
 
+// Where the engine's passes drew into a texture of the current context since
+// a pass that reads it last took the note: the smallest rectangle holding
+// it, in the texture's 0..1 coordinates, and the size of the viewport it
+// was drawn with. Nothing drawn, or taken already: any is false.
+struct DrawnRegion {
+    bool any = false;
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    int width = 0;
+    int height = 0;
+};
+// Counts as a draw (noteDrawnInto) and widens the region by x0..x1, y0..y1.
+void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
+                     float y1);
+// The region drawn since the last take, which starts a new one.
+DrawnRegion takeDrawnRegion(unsigned texture);
+
 }  // namespace render
 }  // namespace Lumora

@@ -51,6 +51,9 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     // attribute from a buffer of its own.
     void drawBatch(const Batch& b, const std::vector<float>& data,
                    const unsigned* apart = nullptr);
+    // Tells the passes that read the bound framebuffer's texture where the
+    // batch's drops lie (render::noteDrawnRegion).
+    void noteRegion() const;
     // Draws once with the drops' state, so that the first touch finds the
     // program's code made; once per context.
     void warmUp(unsigned graph, unsigned mask);
@@ -106,6 +109,42 @@ struct LMDrawBGAdvectWaterBrush::GL {
     bool viewportKnown = false;
     unsigned viewportTarget = 0;
     int viewport[4] = {0, 0, 0, 0};
+
+    // A pass draws only where the drops' water can reach (see draw()); what
+    // it needs to know of the pass before it and of the flow.
+    struct Inputs {
+        unsigned target = 0;
+        unsigned radial = 0;
+        unsigned velocity = 0;
+        unsigned background = 0;
+        int viewport[4] = {0, 0, 0, 0};
+        // Noise and radial scalars, the shorter side over each side, the
+        // background's flip.
+        float scalars[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        bool operator==(const Inputs& o) const {
+            return target == o.target && radial == o.radial && velocity == o.velocity &&
+                   background == o.background && std::equal(viewport, viewport + 4, o.viewport) &&
+                   std::equal(scalars, scalars + 5, o.scalars);
+        }
+    };
+    bool inputsKnown = false;
+    Inputs inputs;
+    // The largest flow component the pass reads, measured after a whole
+    // pass; below 0 while not known.
+    float flowReach = -1.0f;
+    // Measures flowReach from the velocity texture over the pass's width x
+    // height texels; leaves the caller's framebuffer and viewport bound.
+    void measureFlowReach(unsigned velocity, int width, int height);
+    render::ShaderProgram reachProgram;
+    render::OwnedTarget reachTarget;
+    int uReachStep = -1;
+    // For tests: every pass over the whole target, as before the region.
+    bool wholePasses = false;
+    // Passes drawn over part of the target, and the texels they drew; the
+    // drops' region the last pass took.
+    unsigned partPasses = 0;
+    double partTexels = 0.0;
+    render::DrawnRegion lastDrops;
 };
 
 struct LMDrawMixWaterBrush::GL {
