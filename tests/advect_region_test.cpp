@@ -1,8 +1,10 @@
-// The advect pass draws only where the drops' water can reach. Whatever the
-// painting goes through, every frame of it must hold exactly the texels that
-// passes over the whole target give: each session runs twice, once with
-// whole passes and once with the region, and the painting and the screen
-// are compared byte for byte after every frame.
+// The advect pass draws only where the drops' water can reach, and the
+// composite's look layer only where the painting or the drops changed.
+// Whatever the painting goes through, every frame of it must hold exactly
+// the texels that passes over the whole target give: each session runs
+// twice, once with whole passes and once with the regions, and the
+// painting, the look layer and the screen are compared byte for byte after
+// every frame.
 
 #include <GLES2/gl2.h>
 
@@ -66,7 +68,10 @@ std::ostream& operator<<(std::ostream& out, const Session& s) { return out << s.
 struct Painted {
     std::vector<std::vector<uint8_t>> paintings;
     std::vector<std::vector<uint8_t>> screens;
+    // The composite's layer of the painting's look.
+    std::vector<std::vector<uint8_t>> looks;
     unsigned partPasses = 0;
+    unsigned partLooks = 0;
     double partTexels = 0.0;
     int advectTexels = 0;
 };
@@ -118,7 +123,9 @@ protected:
         }
         WaterColorComponent& c = session.component();
         auto& advect = Lumora::RendererGLAccess::gl(ComponentProbe::advectBrush(c));
+        auto& mix = Lumora::RendererGLAccess::gl(ComponentProbe::mixBrush(c));
         advect.wholePasses = whole;
+        mix.wholeLooks = whole;
         for (int frame = 0; frame < s.frames; ++frame) {
             for (const Step& step : s.steps) {
                 if (step.frame != frame) continue;
@@ -155,8 +162,15 @@ protected:
             r.paintings.push_back(testsupport::readPixels(0, 0, w, h));
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             r.screens.push_back(testsupport::readPixels(0, 0, kWidth, kHeight));
+            if (mix.look.framebuffer != 0) {
+                glBindFramebuffer(GL_FRAMEBUFFER, mix.look.framebuffer);
+                r.looks.push_back(
+                    testsupport::readPixels(0, 0, mix.look.texture.width, mix.look.texture.height));
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
         }
         r.partPasses = advect.partPasses;
+        r.partLooks = mix.partLooks;
         r.partTexels = advect.partTexels;
         return r;
     }
@@ -179,9 +193,12 @@ TEST_P(AdvectRegion, PassesOverPartOfTheTargetPaintWhatWholePassesPaint) {
     const Painted whole = run(s, true);
     const Painted part = run(s, false);
     EXPECT_EQ(whole.partPasses, 0u);
+    EXPECT_EQ(whole.partLooks, 0u);
     EXPECT_EQ(firstDifference(whole.paintings, part.paintings), -1);
+    EXPECT_EQ(firstDifference(whole.looks, part.looks), -1);
     EXPECT_EQ(firstDifference(whole.screens, part.screens), -1);
     if (s.local) {
+        EXPECT_GT(part.partLooks, 0u);
         ASSERT_GT(part.partPasses, 0u);
         EXPECT_LT(part.partTexels / part.partPasses, 0.8 * part.advectTexels);
     }

@@ -1037,9 +1037,9 @@ struct AllRenderers {
         advect.clear(0, 0, 0, 0);
     }
     // One frame with a drop; the screen is left bound.
-    void frame() {
+    void frame(float dropSize = 60.0f) {
         radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
-        drawDrop(radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
+        drawDrop(radialBrush, {60.0f, 100.0f, dropSize, 0.0f, 0.1f});
         advect.bind();
         advectBrush.setVelocityRadialTextureID(0, radial.texture);
         advectBrush.setFBOID(advect.texture);
@@ -1143,6 +1143,95 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
 // The painting's look is drawn into the mix brush's layer only in frames
 // where the painting or the look's parameters changed; the composite alone
 // otherwise, with the same pixels.
+// Where only the painting changed, the look layer is drawn again only as
+// far as its reads reach what changed, and must then hold what the layer
+// drawn whole holds: a texel of the painting changed, a drop come into the
+// drops' picture, one gone from it.
+TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
+    // A texel of the advect target, or of the radial one.
+    auto setTexel = [](const Target& t, int x, int y, const uint8_t rgba[4]) {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    auto noteTexel = [](const Target& t, int x, int y) {
+        Lumora::render::noteDrawnRegion(t.texture, t.width, t.height, (x + 0.5f) / t.width,
+                                        (y + 0.5f) / t.height, (x + 0.5f) / t.width,
+                                        (y + 0.5f) / t.height);
+    };
+    const uint8_t dark[4] = {20, 30, 60, 255};
+    const uint8_t drop[4] = {128, 128, 200, 255};
+    const uint8_t dry[4] = {128, 128, 0, 0};
+    struct Case {
+        const char* what;
+        std::function<void(AllRenderers&)> change;
+    };
+    const Case cases[] = {
+        {"a texel of the painting",
+         [&](AllRenderers& all) {
+             setTexel(all.advect, 5, 110, dark);
+             noteTexel(all.advect, 5, 110);
+         }},
+        {"a drop come",
+         [&](AllRenderers& all) {
+             setTexel(all.radial, 0, 14, drop);
+             noteTexel(all.radial, 0, 14);
+             noteTexel(all.advect, 60, 100);
+         }},
+        {"a drop gone",
+         [&](AllRenderers& all) {
+             setTexel(all.radial, 0, 14, drop);
+             noteTexel(all.radial, 0, 14);
+             noteTexel(all.advect, 60, 100);
+             all.mix.draw();
+             // Cleared, as the frame's clear does: no note.
+             setTexel(all.radial, 0, 14, dry);
+             noteTexel(all.advect, 60, 100);
+         }},
+        {"a drop gone after a frame without drops",
+         [&](AllRenderers& all) {
+             setTexel(all.radial, 0, 14, drop);
+             noteTexel(all.radial, 0, 14);
+             noteTexel(all.advect, 60, 100);
+             all.mix.draw();
+             noteTexel(all.advect, 60, 100);
+             all.mix.draw();
+             setTexel(all.radial, 0, 14, dry);
+             noteTexel(all.advect, 60, 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> layers[2];
+        unsigned partLooks[2] = {0, 0};
+        for (int whole = 0; whole < 2; ++whole) {
+            AllRenderers all;
+            auto& gl = RendererProbe::gl(all.mix);
+            gl.wholeLooks = whole == 1;
+            // The layer's first draw knows nothing of what came before. A
+            // small drop, so that the drops' picture changes in part.
+            all.frame(12.0f);
+            all.frame(12.0f);
+            // Paint all over, so that a change shows in its neighbours too.
+            fillPainting(all.advect);
+            Lumora::render::noteDrawnInto(all.advect.texture, all.advect.width,
+                                          all.advect.height);
+            bindScreen();
+            all.mix.draw();
+            c.change(all);
+            bindScreen();
+            all.mix.draw();
+            glBindFramebuffer(GL_FRAMEBUFFER, gl.look.framebuffer);
+            layers[whole] = readPixels(0, 0, gl.look.texture.width, gl.look.texture.height);
+            partLooks[whole] = gl.partLooks;
+        }
+        EXPECT_GT(partLooks[0], 0u);
+        EXPECT_EQ(partLooks[1], 0u);
+        EXPECT_TRUE(layers[0] == layers[1]);
+    }
+}
+
 TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
     AllRenderers all;
     all.frame();

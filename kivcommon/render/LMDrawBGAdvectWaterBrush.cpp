@@ -272,6 +272,7 @@ LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
     mGL->quad.release();
     mGL->previous.release();
     mGL->reachTarget.release();
+    render::forgetReader(mGL);
     delete mGL;
 }
 
@@ -315,7 +316,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // clear of the targets, a new picture or a new flow) or with other
     // inputs covers the whole target, and then measures how far the flow
     // reaches.
-    const render::DrawnRegion drops = render::takeDrawnRegion(mSettings.radialTexture);
+    const render::DrawnRegion drops = render::takeDrawnRegion(mSettings.radialTexture, mGL);
     gl.lastDrops = drops;
     GL::Inputs inputs;
     inputs.target = mSettings.targetTexture;
@@ -397,7 +398,15 @@ void LMDrawBGAdvectWaterBrush::draw() {
         gl.partTexels += static_cast<double>(draw.width) * draw.height;
     }
     textures.end();
-    render::noteDrawnInto(mSettings.targetTexture, copyWidth, copyHeight);
+    if (part) {
+        // The centres of the texels drawn; none drawn, nothing changed.
+        if (draw.width > 0 && draw.height > 0) render::noteDrawnRegion(mSettings.targetTexture, copyWidth, copyHeight,
+                                (draw.x + 0.5f) / copyWidth, (draw.y + 0.5f) / copyHeight,
+                                (draw.x + draw.width - 0.5f) / copyWidth,
+                                (draw.y + draw.height - 0.5f) / copyHeight);
+    } else {
+        render::noteDrawnInto(mSettings.targetTexture, copyWidth, copyHeight);
+    }
     if (!following && !gl.wholePasses) {
         gl.measureFlowReach(mSettings.velocityTexture, copyWidth, copyHeight);
     }

@@ -181,6 +181,52 @@ void changeFilters(const GLint from[2], const GLint to[2]) {
     }
 }
 
+// The texels of a width x height layer whose reads reach what changed:
+// the painting where it was drawn, as far as the edge's two reads along the
+// fibres (ten surface pixels either way), and the drops' picture where it
+// had drops now or at the layer's last draw, filtered over one of its
+// texels; one texel more for the layer's own filtering and rounding. False
+// when that is not known to be less than the whole layer.
+bool lookBox(const render::DrawnRegion& painted, const render::DrawnRegion& wet,
+             const render::DrawnRegion& wetBefore, float surfaceWidth, float surfaceHeight,
+             int width, int height, int box[4]) {
+    double x0 = 1.0, y0 = 1.0, x1 = 0.0, y1 = 0.0;
+    auto add = [&](const render::DrawnRegion& r, double growX, double growY) {
+        if (!r.any) return true;
+        const double edges[] = {r.x0, r.y0, r.x1, r.y1, growX, growY};
+        for (double e : edges) {
+            if (!std::isfinite(e)) return false;
+        }
+        x0 = std::min(x0, r.x0 - growX);
+        y0 = std::min(y0, r.y0 - growY);
+        x1 = std::max(x1, r.x1 + growX);
+        y1 = std::max(y1, r.y1 + growY);
+        return true;
+    };
+    auto texel = [](const render::DrawnRegion& r, int side) {
+        return r.width > 0 && side > 0 ? 1.0 / side : HUGE_VAL;
+    };
+    if (!add(painted, 10.0 / surfaceWidth, 10.0 / surfaceHeight) ||
+        !add(wet, texel(wet, wet.width), texel(wet, wet.height)) ||
+        !add(wetBefore, texel(wetBefore, wetBefore.width), texel(wetBefore, wetBefore.height))) {
+        return false;
+    }
+    if (x1 < x0 || y1 < y0) {
+        box[2] = box[3] = 0;
+        return true;
+    }
+    // Saturated in double before the conversion, which would be undefined
+    // for values out of int's range.
+    auto edge = [](double texel, int side) {
+        return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
+    };
+    box[0] = edge(std::floor(x0 * width) - 2.0, width);
+    box[1] = edge(std::floor(y0 * height) - 2.0, height);
+    box[2] = edge(std::ceil(x1 * width) + 2.0, width) - box[0];
+    box[3] = edge(std::ceil(y1 * height) + 2.0, height) - box[1];
+    return box[2] < width || box[3] < height;
+}
+
 }  // namespace
 
 bool LMDrawMixWaterBrush::GL::prepare() {
@@ -235,6 +281,7 @@ LMDrawMixWaterBrush::~LMDrawMixWaterBrush() {
     mGL->quad.release();
     mGL->paper.release();
     mGL->look.release();
+    render::forgetReader(mGL);
     delete mGL;
 }
 
@@ -333,14 +380,39 @@ void LMDrawMixWaterBrush::draw() {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
+        // Where only the painting changed, the layer changes only where the
+        // engine drew into the painting and where the drops' picture had
+        // drops, this time or the time before (it is cleared in between):
+        // there, as far as the layer's reads reach, it is drawn again.
+        const render::DrawnRegion painted = render::takeDrawnRegion(s.densityTexture, mGL);
+        const render::DrawnRegion wet = render::takeDrawnRegion(s.alphaTexture, mGL);
+        GL::LookKey unpainted = key;
+        unpainted.densityDraws = gl.lookKey.densityDraws;
+        int box[4] = {0, 0, key.width, key.height};
+        const bool part = gl.lookReady && tracked && unpainted == gl.lookKey && !gl.wholeLooks &&
+                          gl.lastWetKnown &&
+                          lookBox(painted, wet, gl.lastWet, mWidth, mHeight, key.width,
+                                  key.height, box);
+        // What the drops' picture holds: the drops drawn since the clear
+        // before them, or, with none drawn since, what it held before.
+        if (wet.any) gl.lastWet = wet;
+        gl.lastWetKnown = s.alphaTexture != 0;
         GLint framebuffer = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
         gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
         if (gl.lookReady) {
             glViewport(0, 0, key.width, key.height);
-            gl.drawLook(s, mWidth, mHeight);
+            if (part) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(box[0], box[1], box[2], box[3]);
+                ++gl.partLooks;
+            }
+            if (box[2] > 0 && box[3] > 0) gl.drawLook(s, mWidth, mHeight);
+            glDisable(GL_SCISSOR_TEST);
             gl.lookKey = key;
             ++gl.lookDraws;
+        } else {
+            gl.lastWetKnown = false;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -398,6 +470,7 @@ void LMDrawMixWaterBrush::contextChanged() {
     mGL->paper.forget();
     mGL->look.forget();
     mGL->lookReady = false;
+    mGL->lastWetKnown = false;
 }
 
 }  // namespace Lumora

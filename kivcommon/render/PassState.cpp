@@ -47,11 +47,18 @@ std::vector<Deferred>& deferred() {
     return list;
 }
 
+// A reader's share of a texture's notes: the region drawn since its last
+// take.
+struct Reader {
+    const void* reader;
+    DrawnRegion region;
+};
+
 struct Drawn {
     unsigned texture;
     void* context;
     DrawnTexture what;
-    DrawnRegion region;
+    std::vector<Reader> readers;
 };
 
 // One entry per texture name and context the engine drew into; names are
@@ -61,40 +68,34 @@ std::vector<Drawn>& drawnTextures() {
     return list;
 }
 
-}  // namespace
-
-namespace {
+Drawn* findDrawn(unsigned texture) {
+    void* const context = eglGetCurrentContext();
+    for (Drawn& d : drawnTextures()) {
+        if (d.texture == texture && d.context == context) return &d;
+    }
+    return nullptr;
+}
 
 Drawn* noteDraw(unsigned texture, int width, int height) {
     if (texture == 0) return nullptr;
-    void* const context = eglGetCurrentContext();
-    for (Drawn& d : drawnTextures()) {
-        if (d.texture == texture && d.context == context) {
-            ++d.what.draws;
-            d.what.width = width;
-            d.what.height = height;
-            return &d;
-        }
+    if (Drawn* d = findDrawn(texture)) {
+        ++d->what.draws;
+        d->what.width = width;
+        d->what.height = height;
+        return d;
     }
-    drawnTextures().push_back({texture, context, DrawnTexture{1u, width, height}, DrawnRegion{}});
+    drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{1u, width, height}, {}});
     return &drawnTextures().back();
 }
 
-}  // namespace
-
-void noteDrawnInto(unsigned texture, int width, int height) { noteDraw(texture, width, height); }
-
-void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
-                     float y1) {
-    Drawn* const d = noteDraw(texture, width, height);
-    if (!d) return;
-    DrawnRegion& r = d->region;
+// region widened by x0..x1, y0..y1. A NaN edge must make the region the
+// whole texture, not vanish in a comparison: readers check the edges before
+// they trust them.
+void widen(DrawnRegion& r, int width, int height, float x0, float y0, float x1, float y1) {
     if (!r.any) {
         r = DrawnRegion{true, x0, y0, x1, y1, width, height};
         return;
     }
-    // A NaN edge must make the region the whole texture, not vanish in a
-    // comparison: the reader checks the edges before it trusts them.
     r.x0 = x0 < r.x0 || std::isnan(x0) ? x0 : r.x0;
     r.y0 = y0 < r.y0 || std::isnan(y0) ? y0 : r.y0;
     r.x1 = x1 > r.x1 || std::isnan(x1) ? x1 : r.x1;
@@ -103,26 +104,50 @@ void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0
     r.height = height;
 }
 
-DrawnRegion takeDrawnRegion(unsigned texture) {
-    if (texture == 0) return DrawnRegion{};
-    void* const context = eglGetCurrentContext();
-    for (Drawn& d : drawnTextures()) {
-        if (d.texture == texture && d.context == context) {
-            const DrawnRegion taken = d.region;
-            d.region = DrawnRegion{};
-            return taken;
-        }
-    }
-    return DrawnRegion{};
+}  // namespace
+
+void noteDrawnInto(unsigned texture, int width, int height) {
+    noteDrawnRegion(texture, width, height, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
+                     float y1) {
+    Drawn* const d = noteDraw(texture, width, height);
+    if (!d) return;
+    for (Reader& r : d->readers) widen(r.region, width, height, x0, y0, x1, y1);
 }
 
 DrawnTexture drawnInto(unsigned texture) {
     if (texture == 0) return DrawnTexture{};
-    void* const context = eglGetCurrentContext();
-    for (const Drawn& d : drawnTextures()) {
-        if (d.texture == texture && d.context == context) return d.what;
+    const Drawn* d = findDrawn(texture);
+    return d ? d->what : DrawnTexture{};
+}
+
+DrawnRegion takeDrawnRegion(unsigned texture, const void* reader) {
+    if (texture == 0) return DrawnRegion{};
+    Drawn* d = findDrawn(texture);
+    if (!d) {
+        drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{}, {}});
+        d = &drawnTextures().back();
     }
-    return DrawnTexture{};
+    for (Reader& r : d->readers) {
+        if (r.reader == reader) {
+            const DrawnRegion taken = r.region;
+            r.region = DrawnRegion{};
+            return taken;
+        }
+    }
+    // Whatever was drawn before this reader first asked, it did not see.
+    d->readers.push_back({reader, DrawnRegion{}});
+    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d->what.width, d->what.height};
+}
+
+void forgetReader(const void* reader) {
+    for (Drawn& d : drawnTextures()) {
+        d.readers.erase(std::remove_if(d.readers.begin(), d.readers.end(),
+                                       [reader](const Reader& r) { return r.reader == reader; }),
+                        d.readers.end());
+    }
 }
 
 void deferDraw(DeferredDraw* draw) {

@@ -61,9 +61,9 @@ void noteDrawnInto(unsigned texture, int width, int height);
 DrawnTexture drawnInto(unsigned texture);
 
 // Where the engine's passes drew into a texture of the current context since
-// a pass that reads it last took the note: the smallest rectangle holding
-// it, in the texture's 0..1 coordinates, and the size of the viewport it
-// was drawn with. Nothing drawn, or taken already: any is false.
+// a reader last took the note: the smallest rectangle holding the centres of
+// the texels drawn, in the texture's 0..1 coordinates, and the size of the
+// viewport drawn with. Nothing drawn since: any is false.
 struct DrawnRegion {
     bool any = false;
     float x0 = 0.0f;
@@ -73,11 +73,16 @@ struct DrawnRegion {
     int width = 0;
     int height = 0;
 };
-// Counts as a draw (noteDrawnInto) and widens the region by x0..x1, y0..y1.
+// Counts as a draw (as noteDrawnInto, which notes the whole texture) and
+// widens every reader's region by x0..x1, y0..y1.
 void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
                      float y1);
-// The region drawn since the last take, which starts a new one.
-DrawnRegion takeDrawnRegion(unsigned texture);
+// The region drawn since reader's last take, which starts a new one. A
+// reader's first take gives the whole texture: it did not see what came
+// before.
+DrawnRegion takeDrawnRegion(unsigned texture, const void* reader);
+// Drops reader's notes, when it goes.
+void forgetReader(const void* reader);
 
 }  // namespace render
 }  // namespace Lumora

@@ -190,6 +190,14 @@ struct LMDrawMixWaterBrush::GL {
                    std::equal(look, look + 5, o.look);
         }
     } lookKey;
+    // The drops' picture's region at the layer's last draw; false when not
+    // known.
+    bool lastWetKnown = false;
+    render::DrawnRegion lastWet;
+    // For tests: the layer drawn whole every time, as before the regions;
+    // and how often it was drawn in part.
+    bool wholeLooks = false;
+    unsigned partLooks = 0;
     bool lookReady = false;
     // Passes drawn into the layer, for the engine's tests.
     int lookDraws = 0;
