@@ -38,6 +38,9 @@ void WaterColorComponent::buildFlowField(const char* name) {
     Lumora::LMTextureColor* colour =
         Lumora::LMTextureManager::getInstancePtr()->getTextureColor(name);
     bool built = false;
+    // Filled with the brightness and flow where the picture is there to
+    // build from, left empty when only the flow is computed again.
+    FlowField::NoFillVector<uint8_t> rgb;
     // Larger sides cannot be turned into grid sizes without overflow.
     if (colour != nullptr && colour->width <= FlowField::kMaxPictureSide &&
         colour->height <= FlowField::kMaxPictureSide) {
@@ -72,10 +75,10 @@ void WaterColorComponent::buildFlowField(const char* name) {
             if (brightnessSet && flowSet && colour->pixels != nullptr &&
                 colour->bytesPerPixel >= 3 && holdsGrid(mBrightnessField, mFlowResX, mFlowResY) &&
                 holdsGrid(mFlowField, mFlowResX, mFlowResY)) {
-                FlowField::computeBrightness(colour->pixels, width, height, colour->bytesPerPixel,
-                                             mFlowResX, mBrightnessField.values().data());
-                FlowField::computeFlow(mBrightnessField.values().data(), mFlowResX, width, height,
-                                       mSurfaceWidth, mSurfaceHeight, mFlowField.values().data());
+                rgb.resize(3 * mFlowField.values().size());
+                FlowField::buildInto(colour->pixels, width, height, colour->bytesPerPixel,
+                                     mSurfaceWidth, mSurfaceHeight, mBrightnessField.values().data(),
+                                     mFlowField.values().data(), rgb.data());
                 built = true;
             }
             if (colour->pixels != nullptr) {
@@ -85,12 +88,13 @@ void WaterColorComponent::buildFlowField(const char* name) {
         }
     }
 
-    // Both branches write every byte.
-    FlowField::NoFillVector<uint8_t> rgb;
+    // Every branch writes every byte.
     if (built) {
-        const size_t count = mFlowField.values().size();
-        rgb.resize(3 * count);
-        FlowField::encode(mFlowField.values().data(), count, rgb.data());
+        if (rgb.empty()) {
+            const size_t count = mFlowField.values().size();
+            rgb.resize(3 * count);
+            FlowField::encode(mFlowField.values().data(), count, rgb.data());
+        }
     } else {
         // No flow: a neutral texture of the grid the flow field still holds,
         // or of one texel, and never more bytes than were built.

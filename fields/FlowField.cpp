@@ -97,8 +97,8 @@ namespace {
 
 // Sixteen components (eight vectors) at a time. Each lane computes the
 // same single-precision (v + 0.5f) * 255.0f as encodeComponent, clamps it
-// into 0..255 before the truncating conversion, so that no lane converts an
-// out-of-range value, and puts the neutral byte where the product is NaN.
+// into 0..255 before the truncating conversion, so that no number converts
+// out of range, and puts the neutral byte where the product is NaN.
 // The bytes are therefore those of the portable path, input for input.
 // Targets with neither (WebAssembly) take the portable path alone.
 #if defined(WATERCOLOR_FLOW_SSE2) || defined(WATERCOLOR_FLOW_NEON)
@@ -106,17 +106,23 @@ constexpr size_t kBlock = 8;
 #endif
 
 #if defined(WATERCOLOR_FLOW_SSE2)
+// maxps and minps give their second operand when one is NaN: with the
+// product second, a NaN lane stays NaN through both clamps and converts to
+// the integer indefinite value, INT_MIN, the only negative result.
 inline __m128i encodeLanes(__m128 v) {
     const __m128 scaled = _mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
-    const __m128 isNaN = _mm_cmpunord_ps(scaled, scaled);
-    // maxps gives its second operand when one is NaN; the NaN lanes are
-    // replaced below in any case.
     const __m128 clamped =
-        _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    const __m128i bytes = _mm_cvttps_epi32(clamped);
-    const __m128i nanMask = _mm_castps_si128(isNaN);
-    return _mm_or_si128(_mm_andnot_si128(nanMask, bytes),
-                        _mm_and_si128(nanMask, _mm_set1_epi32(kNeutralByte)));
+        _mm_min_ps(_mm_set1_ps(255.0f), _mm_max_ps(_mm_setzero_ps(), scaled));
+    return _mm_cvttps_epi32(clamped);
+}
+
+// Eight lanes from two of encodeLanes, as 16-bit lanes: the packing
+// saturates INT_MIN to -32768 and leaves 0..255 as they are; the sign then
+// marks the NaN lanes, which become the neutral byte (-32768 ^ 0x807f = 127).
+inline __m128i narrowLanes(__m128i a, __m128i b) {
+    const __m128i words = _mm_packs_epi32(a, b);
+    const __m128i isNaN = _mm_srai_epi16(words, 15);
+    return _mm_xor_si128(words, _mm_and_si128(isNaN, _mm_set1_epi16(0x807f)));
 }
 
 // Red and green of eight vectors, interleaved as the vectors are: r0 g0 r1 g1 ...
@@ -126,8 +132,8 @@ inline __m128i encodeBlockPairs(const Vec2f* flow) {
     const __m128i b = encodeLanes(_mm_loadu_ps(f + 4));
     const __m128i c = encodeLanes(_mm_loadu_ps(f + 8));
     const __m128i d = encodeLanes(_mm_loadu_ps(f + 12));
-    // Every lane is in 0..255, so the saturating packs only narrow.
-    return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    // Every lane is in 0..255 now, so the saturating pack only narrows.
+    return _mm_packus_epi16(narrowLanes(a, b), narrowLanes(c, d));
 }
 
 #if defined(WATERCOLOR_FLOW_SSSE3)
@@ -258,6 +264,83 @@ void zeroOutside(Vec2f* values, int resX, int resY, int x0, int y0, int x1, int 
     zeroOutsideRect(values, resX, resY, x0, y0, x1, y1);
 }
 
+namespace {
+
+// Grid row j of the brightness, its two margin columns included; rows above
+// the picture are all zero.
+void brightnessGridRow(const uint8_t* pixels, int width, int height, int bytesPerPixel, int resX,
+                       int j, float* row) {
+    if (j >= height) {
+        std::fill(row, row + resX, 0.0f);
+        return;
+    }
+    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    const uint8_t* p = pixels + static_cast<size_t>(height - 1 - j) * stride;
+    if (bytesPerPixel == 4) {
+        brightnessRow<4>(p, width, row);
+    } else {
+        brightnessRow(p, width, bytesPerPixel, row);
+    }
+    std::fill(row + width, row + resX, 0.0f);
+}
+
+// Grid row j of the flow, the samples outside the interior zero; rows
+// j - 1 and j + 1 of the brightness must be there already.
+void flowGridRow(const float* brightness, int resX, int width, int height, float scaleX,
+                 float scaleY, int j, Vec2f* out) {
+    if (j < 1 || j + 2 > height || width < 3) {
+        std::fill(out, out + resX, Vec2f());
+        return;
+    }
+    const size_t stride = static_cast<size_t>(resX);
+    const float* row = brightness + static_cast<size_t>(j) * stride;
+    const float* above = row + stride;
+    const float* below = row - stride;
+    out[0] = Vec2f();
+    for (int i = 1; i + 2 <= width; ++i) {
+        float vx = above[i] - below[i];
+        float vy = row[i - 1] - row[i + 1];
+        vx *= scaleX;
+        vy *= scaleY;
+        out[i].x = vx;
+        out[i].y = vy;
+    }
+    std::fill(out + width - 1, out + resX, Vec2f());
+}
+
+}  // namespace
+
+void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, int surfaceWidth,
+               int surfaceHeight, float* brightness, Vec2f* flow, uint8_t* rgb) {
+    const int resX = gridResolution(width);
+    const int resY = gridResolution(height);
+    const size_t stride = static_cast<size_t>(resX);
+    const float scaleX = surfaceWidth > surfaceHeight ? kLongSideScale : 1.0f;
+    const float scaleY = surfaceWidth < surfaceHeight ? kLongSideScale : 1.0f;
+    // Row by row, each flow row as soon as the brightness row above it is
+    // there and its bytes straight after: the rows just written are read
+    // back from the cache instead of from the megabytes of a whole array.
+    brightnessGridRow(pixels, width, height, bytesPerPixel, resX, 0, brightness);
+    const size_t pictureStride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    for (int j = 0; j < resY; ++j) {
+        // The picture's rows are read last first, each a short stream of its
+        // own among three streams of stores, which the hardware prefetchers
+        // do not follow well: the row two ahead of the one read next is
+        // asked for in advance, a line (64 bytes on the targets) at a time.
+        if (j + 3 < height) {
+            const uint8_t* ahead = pixels + static_cast<size_t>(height - 1 - (j + 3)) * pictureStride;
+            for (size_t b = 0; b < pictureStride; b += 64) __builtin_prefetch(ahead + b);
+        }
+        if (j + 1 < resY) {
+            brightnessGridRow(pixels, width, height, bytesPerPixel, resX, j + 1,
+                              brightness + stride * static_cast<size_t>(j + 1));
+        }
+        Vec2f* out = flow + stride * static_cast<size_t>(j);
+        flowGridRow(brightness, resX, width, height, scaleX, scaleY, j, out);
+        encode(out, stride, rgb + 3 * stride * static_cast<size_t>(j));
+    }
+}
+
 bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
            int surfaceWidth, int surfaceHeight, FlowGrid& grid) {
     grid = FlowGrid();
@@ -265,17 +348,12 @@ bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
     grid.resX = gridResolution(width);
     grid.resY = gridResolution(height);
     const size_t count = static_cast<size_t>(grid.resX) * static_cast<size_t>(grid.resY);
-    // The brightness pass writes the picture's samples, the flow pass the
-    // interior and the encoding every byte: only the margins need zeros.
+    // The sweep writes every sample and every byte: nothing needs zeros first.
     grid.brightness.resize(count);
     grid.flow.resize(count);
     grid.rgb.resize(3 * count);
-    computeBrightness(pixels, width, height, bytesPerPixel, grid.resX, grid.brightness.data());
-    zeroOutside(grid.brightness.data(), grid.resX, grid.resY, 0, 0, width, height);
-    computeFlow(grid.brightness.data(), grid.resX, width, height, surfaceWidth, surfaceHeight,
-                grid.flow.data());
-    zeroOutside(grid.flow.data(), grid.resX, grid.resY, 1, 1, width - 1, height - 1);
-    encode(grid.flow.data(), count, grid.rgb.data());
+    buildInto(pixels, width, height, bytesPerPixel, surfaceWidth, surfaceHeight,
+              grid.brightness.data(), grid.flow.data(), grid.rgb.data());
     return true;
 }
 

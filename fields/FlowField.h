@@ -106,6 +106,14 @@ struct FlowGrid {
     NoFillVector<uint8_t> rgb;       // 3 * resX * resY bytes
 };
 
+// Brightness, flow and bytes of the picture's whole grid in one sweep over
+// its rows, the same values as the steps above one after the other on
+// zeroed arrays. Every sample and byte is written; brightness and flow hold
+// gridResolution(width) x gridResolution(height) samples, rgb three bytes
+// per sample. The picture must be usable (see build).
+void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, int surfaceWidth,
+               int surfaceHeight, float* brightness, Vec2f* flow, uint8_t* rgb);
+
 // Fills grid from the picture. False, with grid emptied, when the size is
 // not usable, pixels is null or bytesPerPixel < 3; nothing is read then.
 bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -318,6 +319,53 @@ TEST(FlowEncoding, EveryBrightnessDifferenceGivesItsByte) {
         }
         EXPECT_EQ(checked, long(kSums) * kSums);
         EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(FlowBuild, SweepGivesTheStepsValuesAndWritesEverySample) {
+    // The build runs brightness, flow and encoding row by row in one sweep;
+    // it must give, bit for bit, what the steps give one after the other on
+    // zeroed arrays, and write every sample itself: its arrays start as
+    // garbage here (NaNs and 0xa5 bytes), as fresh memory may hold anything.
+    const struct {
+        int width, height, bpp;
+    } pictures[] = {{1, 1, 4}, {2, 2, 3}, {3, 3, 4}, {4, 4, 4}, {5, 3, 3},
+                    {3, 7, 4}, {17, 9, 4}, {33, 2, 4}, {2, 33, 3}, {64, 40, 4}};
+    const int surfaces[][2] = {{kPortraitW, kPortraitH}, {kPortraitH, kPortraitW}, {800, 800}};
+    for (const auto& pic : pictures) {
+        const Picture p = noisy(pic.width, pic.height, pic.bpp);
+        const int resX = FlowField::gridResolution(p.width);
+        const int resY = FlowField::gridResolution(p.height);
+        const size_t count = static_cast<size_t>(resX) * resY;
+        for (const auto& surface : surfaces) {
+            SCOPED_TRACE(testing::Message() << p.width << "x" << p.height << ", " << p.bpp
+                                            << " bytes, surface " << surface[0] << "x" << surface[1]);
+            std::vector<float> brightness(count, 0.0f);
+            std::vector<Vec2f> flow(count, Vec2f());
+            std::vector<uint8_t> rgb(3 * count, 0);
+            FlowField::computeBrightness(p.bytes.data(), p.width, p.height, p.bpp, resX,
+                                         brightness.data());
+            FlowField::computeFlow(brightness.data(), resX, p.width, p.height, surface[0], surface[1],
+                                   flow.data());
+            FlowField::encode(flow.data(), count, rgb.data());
+
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            std::vector<float> sweptBrightness(count, nan);
+            std::vector<Vec2f> sweptFlow(count, Vec2f{nan, nan});
+            std::vector<uint8_t> sweptRgb(3 * count, 0xa5);
+            FlowField::buildInto(p.bytes.data(), p.width, p.height, p.bpp, surface[0], surface[1],
+                                 sweptBrightness.data(), sweptFlow.data(), sweptRgb.data());
+            for (size_t k = 0; k < count; ++k) {
+                const int i = static_cast<int>(k % resX), j = static_cast<int>(k / resX);
+                EXPECT_EQ(std::memcmp(&sweptBrightness[k], &brightness[k], sizeof(float)), 0)
+                    << "brightness " << i << "," << j << ": " << sweptBrightness[k] << " for "
+                    << brightness[k];
+                EXPECT_EQ(std::memcmp(&sweptFlow[k], &flow[k], sizeof(Vec2f)), 0)
+                    << "flow " << i << "," << j << ": (" << sweptFlow[k].x << ", " << sweptFlow[k].y
+                    << ") for (" << flow[k].x << ", " << flow[k].y << ")";
+            }
+            EXPECT_EQ(sweptRgb, rgb);
+        }
     }
 }
 
