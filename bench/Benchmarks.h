@@ -45,7 +45,7 @@ inline std::string paintName(int drops) { return "paint/drops:" + std::to_string
 inline std::string paintReferenceName(int drops) {
     return "paint_reference/drops:" + std::to_string(drops);
 }
-// kind: "build", "steps" or "upload".
+// kind: "build", "first_build", "steps" or "upload".
 inline std::string flowName(const char* kind, int size) {
     return std::string("flow_") + kind + "/" + sizeName(size, size);
 }

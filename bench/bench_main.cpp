@@ -273,23 +273,36 @@ void paintTable(std::ostream& out, const CollectingReporter& r) {
 
 void flowTable(std::ostream& out, const CollectingReporter& r) {
     out << "### Flow field from the noise picture\n\n"
-           "CPU build: the pure step (brightness, flow, byte encoding). Upload: the flow texture as\n"
-           "the component makes it (`GL_RGB` bytes, then `glFinish`). Reference: a plain pass that\n"
-           "sums the picture's RGBA bytes, timed alternately with each step.\n\n"
+           "CPU build: the pure step (brightness, flow, byte encoding in one sweep over the rows) on\n"
+           "arrays mapped before the first iteration, so the passes alone. First build:\n"
+           "what the component's set-up pays for the same, its two fields set up (which zeroes\n"
+           "them) and the sweep, on memory fresh from the kernel (the heap's free memory returned\n"
+           "before each build), as a process's first build finds it; page faults: the first-touch\n"
+           "faults of one build (median). Upload: the flow texture as the component makes it\n"
+           "(`GL_RGB` bytes, then `glFinish`). Reference: a plain pass that sums the picture's RGBA\n"
+           "bytes, timed alternately with each step.\n\n"
            "| noise picture | sum pass (ms) | CPU build (ms) | build ratio | build ratio, thread CPU time | "
+           "page faults | first build (ms) | first build ratio | its page faults | "
            "upload (ms) | upload ratio | goal (1024²: build ≤ 3×) |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---|\n";
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     for (int size : kNoiseSizes) {
         const Row* build = r.find(flowName("build", size));
+        const Row* first = r.find(flowName("first_build", size));
         const Row* upload = r.find(flowName("upload", size));
         out << "| " << size << " × " << size << " | ";
         if (!build || build->error) {
-            out << (build ? build->message : kMissing) << " | | | | | | |\n";
+            out << (build ? build->message : kMissing) << " | | | | | | | | | | |\n";
             continue;
         }
         const double ratio = build->counter("ratio");
         out << fixed(build->counter("sum_ms"), 3) << " | " << fixed(build->counter("step_ms"), 3) << " | "
-            << times(ratio) << " | " << times(build->counter("cpu_ratio")) << " | ";
+            << times(ratio) << " | " << times(build->counter("cpu_ratio")) << " | "
+            << fixed(build->counter("faults"), 0) << " | ";
+        if (first && !first->error)
+            out << fixed(first->counter("step_ms"), 3) << " | " << times(first->counter("ratio")) << " | "
+                << fixed(first->counter("faults"), 0) << " | ";
+        else
+            out << (first ? first->message : kMissing) << " | | | ";
         if (upload && !upload->error)
             out << fixed(upload->counter("step_ms"), 3) << " | " << times(upload->counter("ratio")) << " | ";
         else
@@ -299,21 +312,25 @@ void flowTable(std::ostream& out, const CollectingReporter& r) {
         out << " |\n";
     }
     out << "\nThe build's steps one by one, each as a multiple of the sum pass timed with it: the\n"
-           "zero-filled brightness, flow and byte arrays the build starts from (fresh memory, as at\n"
-           "set-up), then brightness, flow and encoding.\n\n"
-           "| noise picture | sum pass (ms) | zero-filled arrays | brightness | flow | encoding |\n"
-           "|---|---:|---:|---:|---:|---:|\n";
+           "zero-filled brightness, flow and byte arrays on memory fresh from the kernel (allocation,\n"
+           "first-touch page faults and zeros; its faults beside it), then on those arrays brightness,\n"
+           "flow and encoding as separate passes, and the sweep that does the three row by row.\n\n"
+           "| noise picture | sum pass (ms) | zero-filled arrays | their page faults | brightness | flow | "
+           "encoding | sweep |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (int size : kNoiseSizes) {
         const Row* row = r.find(flowName("steps", size));
         out << "| " << size << " × " << size << " | ";
         if (!row || row->error) {
-            out << (row ? row->message : kMissing) << " | | | | |\n";
+            out << (row ? row->message : kMissing) << " | | | | | | |\n";
             continue;
         }
         const double sum = row->counter("sum_ms");
         out << fixed(sum, 3) << " | " << times(row->counter("zero_ms") / sum) << " | "
-            << times(row->counter("brightness_ms") / sum) << " | " << times(row->counter("flow_ms") / sum)
-            << " | " << times(row->counter("encode_ms") / sum) << " |\n";
+            << fixed(row->counter("zero_faults"), 0) << " | " << times(row->counter("brightness_ms") / sum)
+            << " | " << times(row->counter("flow_ms") / sum) << " | "
+            << times(row->counter("encode_ms") / sum) << " | " << times(row->counter("sweep_ms") / sum)
+            << " |\n";
     }
     out << "\n";
 }
