@@ -31,7 +31,8 @@ bool pictureSizeUsable(int width, int height) {
 namespace {
 
 // One row; with the pixel size known at compile time the loop vectorises,
-// which halves the cost for the registry's four-byte pixels.
+// which halves the cost for the registry's four-byte pixels (on x86 the
+// four-byte row has a path of its own below, cheaper still).
 template <int kBytesPerPixel>
 void brightnessRow(const uint8_t* p, int width, float* row) {
     for (int i = 0; i < width; ++i, p += kBytesPerPixel) {
@@ -39,6 +40,31 @@ void brightnessRow(const uint8_t* p, int width, float* row) {
         row[i] = static_cast<float>(sum) * kBrightnessScale;
     }
 }
+
+#if defined(WATERCOLOR_FLOW_SSE2)
+// Four pixels at a time: b0 + b2 from a multiply-add of the 16-bit halves
+// of each pixel, b1 added; the integer sums are exact, so converting and
+// scaling them gives the portable loop's floats.
+template <>
+void brightnessRow<4>(const uint8_t* p, int width, float* row) {
+    const __m128i firstAndThird = _mm_set1_epi32(0x00ff00ff);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i lowByte = _mm_set1_epi32(0xff);
+    const __m128 scale = _mm_set1_ps(kBrightnessScale);
+    int i = 0;
+    for (; i + 4 <= width; i += 4, p += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i outer = _mm_madd_epi16(_mm_and_si128(pixels, firstAndThird), ones);
+        const __m128i second = _mm_and_si128(_mm_srli_epi32(pixels, 8), lowByte);
+        const __m128i sum = _mm_add_epi32(outer, second);
+        _mm_storeu_ps(row + i, _mm_mul_ps(_mm_cvtepi32_ps(sum), scale));
+    }
+    for (; i < width; ++i, p += 4) {
+        const int sum = p[0] + p[1] + p[2];
+        row[i] = static_cast<float>(sum) * kBrightnessScale;
+    }
+}
+#endif
 
 void brightnessRow(const uint8_t* p, int width, int bytesPerPixel, float* row) {
     for (int i = 0; i < width; ++i, p += bytesPerPixel) {

@@ -118,6 +118,44 @@ TEST(FlowBrightness, MeanOfFirstThreeBytesWithLastDataRowAsRowZero) {
     }
 }
 
+TEST(FlowBrightness, EverySumOfThreeBytesAtEveryPositionOfARow) {
+    // Rows long enough for the vector paths, with a tail: every sum from 0
+    // to 765 in every column phase, split over the three bytes in several
+    // ways, the fourth byte anything; each sample exactly the rounded product.
+    constexpr int kWidth = 771;
+    for (int bpp : {3, 4}) {
+        SCOPED_TRACE(bpp);
+        Picture p(kWidth, 3, bpp);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < kWidth; ++c) {
+                const int sum = (c + 257 * r) % 766;
+                uint8_t* px = p.pixel(c, r);
+                const int big = std::min(sum, 255), rest = sum - big;
+                const int order = (c + r) % 3;  // which byte takes the largest share
+                px[order] = static_cast<uint8_t>(big);
+                px[(order + 1) % 3] = static_cast<uint8_t>(std::min(rest, 255));
+                px[(order + 2) % 3] = static_cast<uint8_t>(rest - std::min(rest, 255));
+                if (bpp == 4) px[3] = static_cast<uint8_t>(c * 37 + r);
+            }
+        const FlowField::FlowGrid grid = buildGrid(p, 100, 100);
+        long mismatches = 0;
+        for (int j = 0; j < grid.resY; ++j)
+            for (int i = 0; i < grid.resX; ++i) {
+                float expected = 0.0f;
+                if (i < kWidth && j < 3) {
+                    const uint8_t* px = p.pixel(i, 2 - j);
+                    volatile float product =
+                        static_cast<float>(px[0] + px[1] + px[2]) * 0.0013071896f;
+                    expected = product;
+                }
+                const float got = grid.brightness[static_cast<size_t>(j) * grid.resX + i];
+                if (std::memcmp(&got, &expected, sizeof got) != 0 && ++mismatches <= 5)
+                    ADD_FAILURE() << "sample " << i << "," << j << ": " << got << " for " << expected;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(FlowCurl, DifferencesAlongColumnsAndRowsScaledOnTheLongSide) {
     // 3 x 3 pictures have one interior sample, (1, 1).
     enum Shape { RowStep, Cross, Steep };
