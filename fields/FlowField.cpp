@@ -73,41 +73,59 @@ void brightnessRow(const uint8_t* p, int width, int bytesPerPixel, float* row) {
     }
 }
 
+// The picture's samples of one grid row from the picture row p.
+void brightnessPictureRow(const uint8_t* p, int width, int bytesPerPixel, float* row) {
+    if (bytesPerPixel == 4) {
+        brightnessRow<4>(p, width, row);
+    } else {
+        brightnessRow(p, width, bytesPerPixel, row);
+    }
+}
+
+// Columns 1 to width - 2 of an interior flow row from the brightness row
+// (stride samples from the rows above and below).
+void flowInteriorRow(const float* row, size_t stride, int width, float scaleX, float scaleY,
+                     Vec2f* out) {
+    const float* above = row + stride;
+    const float* below = row - stride;
+    for (int i = 1; i + 2 <= width; ++i) {
+        float vx = above[i] - below[i];
+        float vy = row[i - 1] - row[i + 1];
+        // A factor of exactly 1.0f leaves the component unchanged.
+        vx *= scaleX;
+        vy *= scaleY;
+        out[i].x = vx;
+        out[i].y = vy;
+    }
+}
+
+float scaleOfX(int surfaceWidth, int surfaceHeight) {
+    return surfaceWidth > surfaceHeight ? kLongSideScale : 1.0f;
+}
+float scaleOfY(int surfaceWidth, int surfaceHeight) {
+    return surfaceWidth < surfaceHeight ? kLongSideScale : 1.0f;
+}
+
 }  // namespace
 
 void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel,
                        int resX, float* brightness) {
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
     for (int j = 0; j < height; ++j) {
-        const uint8_t* p = pixels + static_cast<size_t>(height - 1 - j) * stride;
         float* row = brightness + static_cast<size_t>(j) * static_cast<size_t>(resX);
-        if (bytesPerPixel == 4) {
-            brightnessRow<4>(p, width, row);
-        } else {
-            brightnessRow(p, width, bytesPerPixel, row);
-        }
+        brightnessPictureRow(pixels + static_cast<size_t>(height - 1 - j) * stride, width,
+                             bytesPerPixel, row);
     }
 }
 
 void computeFlow(const float* brightness, int resX, int width, int height,
                  int surfaceWidth, int surfaceHeight, Vec2f* flow) {
-    const float scaleX = surfaceWidth > surfaceHeight ? kLongSideScale : 1.0f;
-    const float scaleY = surfaceWidth < surfaceHeight ? kLongSideScale : 1.0f;
+    const float scaleX = scaleOfX(surfaceWidth, surfaceHeight);
+    const float scaleY = scaleOfY(surfaceWidth, surfaceHeight);
     const size_t stride = static_cast<size_t>(resX);
     for (int j = 1; j + 2 <= height; ++j) {
-        const float* row = brightness + static_cast<size_t>(j) * stride;
-        const float* above = row + stride;
-        const float* below = row - stride;
-        Vec2f* out = flow + static_cast<size_t>(j) * stride;
-        for (int i = 1; i + 2 <= width; ++i) {
-            float vx = above[i] - below[i];
-            float vy = row[i - 1] - row[i + 1];
-            // A factor of exactly 1.0f leaves the component unchanged.
-            vx *= scaleX;
-            vy *= scaleY;
-            out[i].x = vx;
-            out[i].y = vy;
-        }
+        flowInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX, scaleY,
+                        flow + static_cast<size_t>(j) * stride);
     }
 }
 
@@ -301,12 +319,8 @@ void brightnessGridRow(const uint8_t* pixels, int width, int height, int bytesPe
         return;
     }
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
-    const uint8_t* p = pixels + static_cast<size_t>(height - 1 - j) * stride;
-    if (bytesPerPixel == 4) {
-        brightnessRow<4>(p, width, row);
-    } else {
-        brightnessRow(p, width, bytesPerPixel, row);
-    }
+    brightnessPictureRow(pixels + static_cast<size_t>(height - 1 - j) * stride, width, bytesPerPixel,
+                         row);
     std::fill(row + width, row + resX, 0.0f);
 }
 
@@ -319,18 +333,8 @@ void flowGridRow(const float* brightness, int resX, int width, int height, float
         return;
     }
     const size_t stride = static_cast<size_t>(resX);
-    const float* row = brightness + static_cast<size_t>(j) * stride;
-    const float* above = row + stride;
-    const float* below = row - stride;
     out[0] = Vec2f();
-    for (int i = 1; i + 2 <= width; ++i) {
-        float vx = above[i] - below[i];
-        float vy = row[i - 1] - row[i + 1];
-        vx *= scaleX;
-        vy *= scaleY;
-        out[i].x = vx;
-        out[i].y = vy;
-    }
+    flowInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX, scaleY, out);
     std::fill(out + width - 1, out + resX, Vec2f());
 }
 
@@ -341,8 +345,8 @@ void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, 
     const int resX = gridResolution(width);
     const int resY = gridResolution(height);
     const size_t stride = static_cast<size_t>(resX);
-    const float scaleX = surfaceWidth > surfaceHeight ? kLongSideScale : 1.0f;
-    const float scaleY = surfaceWidth < surfaceHeight ? kLongSideScale : 1.0f;
+    const float scaleX = scaleOfX(surfaceWidth, surfaceHeight);
+    const float scaleY = scaleOfY(surfaceWidth, surfaceHeight);
     // Row by row, each flow row as soon as the brightness row above it is
     // there and its bytes straight after: the rows just written are read
     // back from the cache instead of from the megabytes of a whole array.
