@@ -104,30 +104,18 @@ constexpr double kReachUp = 0.06;
 constexpr double kSpreadRate = 0.008;
 constexpr double kFlowSpeed = 0.05;
 
-// The largest flow component among the texels of the velocity texture that
-// a pass reads, sampled exactly where it reads them: the texture's own size
-// is not known here. Each texel of this pass stands for 8 x 8 of the pass.
-constexpr int kReachBlock = 8;
-const char* const kReachVertexShader = R"(
-attribute vec2 aPosition;
-void main() {
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
+// The flow's largest component where a pass reads it: the same quad and
+// coordinates as the pass, one sample a texel, twice the component in a
+// byte (the texture's own size is not known here, so its texels cannot be
+// read directly). Drawn into the pass's copy of the target, which the next
+// pass copies afresh where it reads it.
 const char* const kReachFragmentShader = R"(
 uniform sampler2D uVelocity;
-uniform vec2 uStep;
+varying vec2 vUv;
+varying vec2 vBackgroundUv;
 void main() {
-    vec2 first = (floor(gl_FragCoord.xy) * 8.0 + 0.5) * uStep;
-    float largest = 0.0;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            vec2 uv = first + vec2(float(x), float(y)) * uStep;
-            vec2 flow = abs(texture2D(uVelocity, uv).rg + (0.5 / 255.0) - 0.5);
-            largest = max(largest, max(flow.x, flow.y));
-        }
-    }
-    gl_FragColor = vec4(largest * 2.0);
+    vec2 flow = abs(texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5);
+    gl_FragColor = vec4(2.0 * max(flow.x, flow.y));
 }
 )";
 
@@ -204,12 +192,10 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLint callerViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, callerViewport);
-    const int blocksX = (width + kReachBlock - 1) / kReachBlock;
-    const int blocksY = (height + kReachBlock - 1) / kReachBlock;
-    if (reachProgram.name != 0 && reachTarget.bindOrCreate(blocksX, blocksY)) {
-        glViewport(0, 0, blocksX, blocksY);
+    if (reachProgram.name != 0 && previous.width == width && previous.height == height &&
+        reachFramebuffer.bindTo(previous.name)) {
+        glViewport(0, 0, width, height);
         glUseProgram(reachProgram.name);
-        if (uReachStep >= 0) glUniform2f(uReachStep, 1.0f / width, 1.0f / height);
         render::PassTextures textures;
         textures.bind(0, velocity);
         glDisable(GL_BLEND);
@@ -217,13 +203,13 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         quad.draw(0);
         textures.end();
         // Rows of RGBA bytes need no packing rule of their own.
-        std::vector<unsigned char> texels(static_cast<size_t>(blocksX) * blocksY * 4);
-        glReadPixels(0, 0, blocksX, blocksY, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         unsigned char largest = 0;
         for (size_t k = 0; k < texels.size(); k += 4) largest = std::max(largest, texels[k]);
         // Twice the component, in bytes: one byte more for the rounding, and
-        // a byte of the flow's for samples taken a hair's breadth from
-        // where the pass takes them.
+        // a byte of the flow's in case the pass's own samples land a hair's
+        // breadth away.
         flowReach = (static_cast<float>(largest) + 1.0f) / 510.0f + 1.0f / 255.0f;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
@@ -249,12 +235,11 @@ bool LMDrawBGAdvectWaterBrush::GL::prepare() {
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
     }
     if (!reachProgram.name) {
-        if (reachProgram.ensure("LMDrawBGAdvectWaterBrush", kReachVertexShader,
-                                kReachFragmentShader, kAttributes, 1)) {
+        if (reachProgram.ensure("LMDrawBGAdvectWaterBrush", vertexSource, kReachFragmentShader,
+                                kAttributes, 1)) {
             const unsigned p = reachProgram.name;
             glUseProgram(p);
             glUniform1i(glGetUniformLocation(p, "uVelocity"), 0);
-            uReachStep = glGetUniformLocation(p, "uStep");
         }
         // Without it every pass covers the whole target, as it may.
     }
@@ -271,7 +256,7 @@ LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
     mGL->reachProgram.release();
     mGL->quad.release();
     mGL->previous.release();
-    mGL->reachTarget.release();
+    mGL->reachFramebuffer.release();
     render::forgetReader(mGL);
     delete mGL;
 }
@@ -446,7 +431,7 @@ void LMDrawBGAdvectWaterBrush::contextChanged() {
     mGL->reachProgram.forget();
     mGL->quad.forget();
     mGL->previous.forget();
-    mGL->reachTarget.forget();
+    mGL->reachFramebuffer.forget();
     mGL->viewportKnown = false;
     mGL->inputsKnown = false;
     mGL->flowReach = -1.0f;

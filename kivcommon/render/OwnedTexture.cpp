@@ -78,5 +78,33 @@ void OwnedTarget::forget() {
     context = nullptr;
 }
 
+bool OwnedFramebuffer::bindTo(unsigned texture) {
+    if (texture == 0) return false;
+    if (name == 0) {
+        if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+        GLuint made = 0;
+        glGenFramebuffers(1, &made);
+        if (made == 0) return false;
+        name = made;
+        context = eglGetCurrentContext();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void OwnedFramebuffer::release() {
+    if (name != 0 && context == eglGetCurrentContext()) {
+        GLuint made = name;
+        glDeleteFramebuffers(1, &made);
+    }
+    forget();
+}
+
+void OwnedFramebuffer::forget() {
+    name = 0;
+    context = nullptr;
+}
+
 }  // namespace render
 }  // namespace Lumora

@@ -35,5 +35,18 @@ struct OwnedTarget {
     void forget();
 };
 
+// A framebuffer of a renderer's own over a texture it also owns.
+struct OwnedFramebuffer {
+    unsigned name = 0;
+    void* context = nullptr;
+
+    // Makes the framebuffer unless it exists, binds it with texture as its
+    // colour; true when it is complete.
+    bool bindTo(unsigned texture);
+    // Deletes it if it was made in the current context.
+    void release();
+    void forget();
+};
+
 }  // namespace render
 }  // namespace Lumora

@@ -136,8 +136,7 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // height texels; leaves the caller's framebuffer and viewport bound.
     void measureFlowReach(unsigned velocity, int width, int height);
     render::ShaderProgram reachProgram;
-    render::OwnedTarget reachTarget;
-    int uReachStep = -1;
+    render::OwnedFramebuffer reachFramebuffer;
     // For tests: every pass over the whole target, as before the region.
     bool wholePasses = false;
     // Passes drawn over part of the target, and the texels they drew; the
