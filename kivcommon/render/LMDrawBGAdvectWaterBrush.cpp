@@ -97,7 +97,10 @@ const char* const kAttributes[] = {"aPosition"};
 // The shader's reach, for finding on the CPU which texels a pass may change:
 // its taps lie kWobble times the flow and kReach (as 0.866 kReach across,
 // kReach up) from the texel, in units of the shorter side; the painting is
-// read back from up to the pushes and the flow's carry away.
+// read back from up to the pushes and the flow's carry away. These are the
+// shader's constants of the same names; one that grows there must grow
+// here, or passes in part miss texels (the renderers' test of the reach
+// fails then).
 constexpr double kWobble = 1.5;
 constexpr double kReachAcross = 0.866 * 0.06;
 constexpr double kReachUp = 0.06;
