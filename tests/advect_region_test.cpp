@@ -162,8 +162,8 @@ protected:
             r.paintings.push_back(testsupport::readPixels(0, 0, w, h));
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             r.screens.push_back(testsupport::readPixels(0, 0, kWidth, kHeight));
-            if (mix.look.framebuffer != 0) {
-                glBindFramebuffer(GL_FRAMEBUFFER, mix.look.framebuffer);
+            if (mix.look.framebuffer.name != 0) {
+                glBindFramebuffer(GL_FRAMEBUFFER, mix.look.framebuffer.name);
                 r.looks.push_back(
                     testsupport::readPixels(0, 0, mix.look.texture.width, mix.look.texture.height));
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -345,7 +345,7 @@ TEST_F(FramePipeline, SecondFrameSetsUpPrimesAndComposites) {
     const std::set<GLuint> framebuffers = setDifference(liveFramebuffers(), framebuffersBefore);
     const std::set<GLuint> owners = {
         p.radialTarget().framebuffer, p.advectTarget().framebuffer,
-        Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer,
+        Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer.name,
         Lumora::RendererGLAccess::gl(p.advectBrush()).reachFramebuffer.name};
     EXPECT_EQ(owners.size(), 4u);
     EXPECT_EQ(framebuffers, owners);
@@ -876,7 +876,7 @@ TEST_F(FramePipeline, LostContextKeepsSetUpAndRestoresObjectsOnNextDraw) {
     const GLObjectCount now = countGLObjects();
     // The component's two targets, the mix brush's look layer and the
     // advect brush's measure of the flow.
-    EXPECT_NE(Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer, 0u);
+    EXPECT_NE(Lumora::RendererGLAccess::gl(p.mixBrush()).look.framebuffer.name, 0u);
     EXPECT_NE(Lumora::RendererGLAccess::gl(p.advectBrush()).reachFramebuffer.name, 0u);
     EXPECT_EQ(now.framebuffers, start.framebuffers + 4);
     EXPECT_EQ(now.renderbuffers, start.renderbuffers + 2);

@@ -1222,7 +1222,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
             c.change(all);
             bindScreen();
             all.mix.draw();
-            glBindFramebuffer(GL_FRAMEBUFFER, gl.look.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, gl.look.framebuffer.name);
             layers[whole] = readPixels(0, 0, gl.look.texture.width, gl.look.texture.height);
             partLooks[whole] = gl.partLooks;
         }

@@ -38,48 +38,7 @@ void OwnedTexture::forget() {
     height = 0;
 }
 
-bool OwnedTarget::bindOrCreate(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    if (framebuffer == 0) {
-        if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
-        GLuint name = 0;
-        glGenFramebuffers(1, &name);
-        if (name == 0) return false;
-        framebuffer = name;
-        context = eglGetCurrentContext();
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    if (texture.width != width || texture.height != height) {
-        if (!texture.bindOrCreate()) return false;
-        setLinearClamp();
-        uploadLevel0(width, height, GL_RGBA, nullptr);
-        texture.width = width;
-        texture.height = height;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name,
-                               0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-void OwnedTarget::release() {
-    if (framebuffer != 0 && context == eglGetCurrentContext()) {
-        GLuint name = framebuffer;
-        glDeleteFramebuffers(1, &name);
-    }
-    texture.release();
-    framebuffer = 0;
-    context = nullptr;
-}
-
-void OwnedTarget::forget() {
-    texture.forget();
-    framebuffer = 0;
-    context = nullptr;
-}
-
-bool OwnedFramebuffer::bindTo(unsigned texture) {
-    if (texture == 0) return false;
+bool OwnedFramebuffer::bind() {
     if (name == 0) {
         if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
         GLuint made = 0;
@@ -89,6 +48,11 @@ bool OwnedFramebuffer::bindTo(unsigned texture) {
         context = eglGetCurrentContext();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, name);
+    return true;
+}
+
+bool OwnedFramebuffer::bindTo(unsigned texture) {
+    if (texture == 0 || !bind()) return false;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -104,6 +68,31 @@ void OwnedFramebuffer::release() {
 void OwnedFramebuffer::forget() {
     name = 0;
     context = nullptr;
+}
+
+bool OwnedTarget::bindOrCreate(int width, int height) {
+    if (width <= 0 || height <= 0 || !framebuffer.bind()) return false;
+    if (texture.width != width || texture.height != height) {
+        if (!texture.bindOrCreate()) return false;
+        setLinearClamp();
+        uploadLevel0(width, height, GL_RGBA, nullptr);
+        texture.width = width;
+        texture.height = height;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name,
+                               0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void OwnedTarget::release() {
+    framebuffer.release();
+    texture.release();
+}
+
+void OwnedTarget::forget() {
+    texture.forget();
+    framebuffer.forget();
 }
 
 }  // namespace render

@@ -19,31 +19,33 @@ struct OwnedTexture {
     void forget();
 };
 
+// A framebuffer of a renderer's own over a texture it also owns.
+struct OwnedFramebuffer {
+    unsigned name = 0;
+    void* context = nullptr;
+
+    // Makes the framebuffer unless it exists and binds it; true when it is
+    // bound.
+    bool bind();
+    // Binds it, made if need be, with texture as its colour; true when it is
+    // complete.
+    bool bindTo(unsigned texture);
+    // Deletes it if it was made in the current context.
+    void release();
+    void forget();
+};
+
 // A texture of a renderer's own and the framebuffer it is the colour of:
 // RGBA bytes, linear and clamped, resized on demand.
 struct OwnedTarget {
     OwnedTexture texture;
-    unsigned framebuffer = 0;
-    void* context = nullptr;
+    OwnedFramebuffer framebuffer;
 
     // Makes the target, or gives it the new size, and binds its framebuffer;
     // true when that framebuffer is complete. Leaves texture 0 bound on the
     // active unit.
     bool bindOrCreate(int width, int height);
     // Deletes both if they were made in the current context.
-    void release();
-    void forget();
-};
-
-// A framebuffer of a renderer's own over a texture it also owns.
-struct OwnedFramebuffer {
-    unsigned name = 0;
-    void* context = nullptr;
-
-    // Makes the framebuffer unless it exists, binds it with texture as its
-    // colour; true when it is complete.
-    bool bindTo(unsigned texture);
-    // Deletes it if it was made in the current context.
     void release();
     void forget();
 };
