@@ -130,12 +130,11 @@ struct PassBox {
     int height = 0;
 };
 
-// value * size, widened by extra texels, within 0..size: saturated in
-// double before the conversion, which would be undefined for values out of
-// int's range.
+// The texel edge at value (0..1 across size texels), widened by extra
+// texels, within 0..size.
 int texelEdge(double value, int size, double extra, bool upper) {
-    const double texel = upper ? std::ceil(value * size + extra) : std::floor(value * size - extra);
-    return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(size)));
+    return render::texelWithin(
+        upper ? std::ceil(value * size + extra) : std::floor(value * size - extra), size);
 }
 
 // The texels of a pass of width x height whose taps can meet the drops'

@@ -203,27 +203,23 @@ bool lookBox(const render::DrawnRegion& painted, const render::DrawnRegion& wet,
         y1 = std::max(y1, r.y1 + growY);
         return true;
     };
-    auto texel = [](const render::DrawnRegion& r, int side) {
-        return r.width > 0 && side > 0 ? 1.0 / side : HUGE_VAL;
+    // The drops' picture, grown by one of its texels.
+    auto addDrops = [&](const render::DrawnRegion& r) {
+        const bool sized = r.width > 0 && r.height > 0;
+        return add(r, sized ? 1.0 / r.width : HUGE_VAL, sized ? 1.0 / r.height : HUGE_VAL);
     };
-    if (!add(painted, 10.0 / surfaceWidth, 10.0 / surfaceHeight) ||
-        !add(wet, texel(wet, wet.width), texel(wet, wet.height)) ||
-        !add(wetBefore, texel(wetBefore, wetBefore.width), texel(wetBefore, wetBefore.height))) {
+    if (!add(painted, 10.0 / surfaceWidth, 10.0 / surfaceHeight) || !addDrops(wet) ||
+        !addDrops(wetBefore)) {
         return false;
     }
     if (x1 < x0 || y1 < y0) {
         box[2] = box[3] = 0;
         return true;
     }
-    // Saturated in double before the conversion, which would be undefined
-    // for values out of int's range.
-    auto edge = [](double texel, int side) {
-        return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
-    };
-    box[0] = edge(std::floor(x0 * width) - 2.0, width);
-    box[1] = edge(std::floor(y0 * height) - 2.0, height);
-    box[2] = edge(std::ceil(x1 * width) + 2.0, width) - box[0];
-    box[3] = edge(std::ceil(y1 * height) + 2.0, height) - box[1];
+    box[0] = render::texelWithin(std::floor(x0 * width) - 2.0, width);
+    box[1] = render::texelWithin(std::floor(y0 * height) - 2.0, height);
+    box[2] = render::texelWithin(std::ceil(x1 * width) + 2.0, width) - box[0];
+    box[3] = render::texelWithin(std::ceil(y1 * height) + 2.0, height) - box[1];
     return box[2] < width || box[3] < height;
 }
 
@@ -402,13 +398,15 @@ void LMDrawMixWaterBrush::draw() {
         gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
         if (gl.lookReady) {
             glViewport(0, 0, key.width, key.height);
-            if (part) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(box[0], box[1], box[2], box[3]);
-                ++gl.partLooks;
+            if (box[2] > 0 && box[3] > 0) {
+                // The pass turns the scissor test off again, as every pass does.
+                if (part) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(box[0], box[1], box[2], box[3]);
+                    ++gl.partLooks;
+                }
+                gl.drawLook(s, mWidth, mHeight);
             }
-            if (box[2] > 0 && box[3] > 0) gl.drawLook(s, mWidth, mHeight);
-            glDisable(GL_SCISSOR_TEST);
             gl.lookKey = key;
             ++gl.lookDraws;
         } else {

@@ -76,16 +76,11 @@ Drawn* findDrawn(unsigned texture) {
     return nullptr;
 }
 
-Drawn* noteDraw(unsigned texture, int width, int height) {
-    if (texture == 0) return nullptr;
-    if (Drawn* d = findDrawn(texture)) {
-        ++d->what.draws;
-        d->what.width = width;
-        d->what.height = height;
-        return d;
-    }
-    drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{1u, width, height}, {}});
-    return &drawnTextures().back();
+// The texture's entry, made with nothing drawn if there is none.
+Drawn& entryFor(unsigned texture) {
+    if (Drawn* d = findDrawn(texture)) return *d;
+    drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{}, {}});
+    return drawnTextures().back();
 }
 
 // region widened by x0..x1, y0..y1. A NaN edge must make the region the
@@ -112,9 +107,12 @@ void noteDrawnInto(unsigned texture, int width, int height) {
 
 void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
                      float y1) {
-    Drawn* const d = noteDraw(texture, width, height);
-    if (!d) return;
-    for (Reader& r : d->readers) widen(r.region, width, height, x0, y0, x1, y1);
+    if (texture == 0) return;
+    Drawn& d = entryFor(texture);
+    ++d.what.draws;
+    d.what.width = width;
+    d.what.height = height;
+    for (Reader& r : d.readers) widen(r.region, width, height, x0, y0, x1, y1);
 }
 
 DrawnTexture drawnInto(unsigned texture) {
@@ -125,12 +123,8 @@ DrawnTexture drawnInto(unsigned texture) {
 
 DrawnRegion takeDrawnRegion(unsigned texture, const void* reader) {
     if (texture == 0) return DrawnRegion{};
-    Drawn* d = findDrawn(texture);
-    if (!d) {
-        drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{}, {}});
-        d = &drawnTextures().back();
-    }
-    for (Reader& r : d->readers) {
+    Drawn& d = entryFor(texture);
+    for (Reader& r : d.readers) {
         if (r.reader == reader) {
             const DrawnRegion taken = r.region;
             r.region = DrawnRegion{};
@@ -138,8 +132,12 @@ DrawnRegion takeDrawnRegion(unsigned texture, const void* reader) {
         }
     }
     // Whatever was drawn before this reader first asked, it did not see.
-    d->readers.push_back({reader, DrawnRegion{}});
-    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d->what.width, d->what.height};
+    d.readers.push_back({reader, DrawnRegion{}});
+    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d.what.width, d.what.height};
+}
+
+int texelWithin(double texel, int side) {
+    return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
 }
 
 void forgetReader(const void* reader) {

@@ -73,6 +73,10 @@ struct DrawnRegion {
     int width = 0;
     int height = 0;
 };
+// texel, a texel's index, within 0..side: saturated in double before the
+// conversion to int, which would be undefined for values out of its range
+// (a region's edge may be anywhere, or infinite).
+int texelWithin(double texel, int side);
 // Counts as a draw (as noteDrawnInto, which notes the whole texture) and
 // widens every reader's region by x0..x1, y0..y1.
 void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
