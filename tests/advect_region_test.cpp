@@ -42,6 +42,16 @@ enum class Act {
     NewBackground,
     // The targets released mid-painting (command 93) and brought back.
     ReleaseTargets,
+    // The targets released and made again at once (commands 93 and 95): a
+    // driver that hands out deleted names again gives the new ones the old
+    // names.
+    RemakeTargets,
+    // Another picture registered under the background's name, with no
+    // refresh announced.
+    ReplaceBackground,
+    // The GL context lost and a new one made current, as a device does; the
+    // host hands the background over again in the new one.
+    LoseContext,
 };
 
 struct Step {
@@ -61,6 +71,9 @@ struct Session {
     // A noise picture of grain so coarse that the flow is strong
     // everywhere: how far it carries then decides where the pass may stop.
     bool roughFlow = false;
+    // From this frame on, passes over part of the target must come again:
+    // what happened before it must not leave every later pass whole.
+    int partsAgainAfter = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const Session& s) { return out << s.name; }
@@ -71,6 +84,8 @@ struct Painted {
     // The composite's layer of the painting's look.
     std::vector<std::vector<uint8_t>> looks;
     unsigned partPasses = 0;
+    // The passes over part of the target by the end of each frame.
+    std::vector<unsigned> partPassesByFrame;
     unsigned partLooks = 0;
     double partTexels = 0.0;
     int advectTexels = 0;
@@ -101,6 +116,16 @@ protected:
         glBindTexture(GL_TEXTURE_2D, 0);
         mPictures.push_back(name);
         return name;
+    }
+
+    // The old context goes with everything made in it.
+    void replaceContext() {
+        auto* fresh = new testsupport::HeadlessGL(kWidth, kHeight);
+        ASSERT_TRUE(fresh->ok()) << fresh->error();
+        delete gl;
+        gl = fresh;
+        ASSERT_TRUE(gl->makeCurrent());
+        mPictures.clear();
     }
 
     Painted run(const Session& s, bool whole) {
@@ -151,9 +176,25 @@ protected:
                 case Act::ReleaseTargets:
                     c.handleCommand(93);
                     break;
+                case Act::RemakeTargets:
+                    c.handleCommand(93);
+                    c.handleCommand(95);
+                    break;
+                case Act::ReplaceBackground:
+                    Lumora::LMTextureManager::getInstancePtr()->setTextureId(
+                        "bg", otherBackground(), kWidth, kHeight);
+                    break;
+                case Act::LoseContext:
+                    replaceContext();
+                    c.contextChanged();
+                    Lumora::LMTextureManager::getInstancePtr()->contextChanged();
+                    Lumora::LMTextureManager::getInstancePtr()->setTextureId(
+                        "bg", otherBackground(), kWidth, kHeight);
+                    break;
                 }
             }
             session.frame();
+            r.partPassesByFrame.push_back(advect.partPasses);
             const RenderTarget& target = ComponentProbe::advectTarget(c);
             const int w = ComponentProbe::advectWidth(c);
             const int h = ComponentProbe::advectHeight(c);
@@ -202,6 +243,10 @@ TEST_P(AdvectRegion, PassesOverPartOfTheTargetPaintWhatWholePassesPaint) {
         ASSERT_GT(part.partPasses, 0u);
         EXPECT_LT(part.partTexels / part.partPasses, 0.8 * part.advectTexels);
     }
+    if (s.partsAgainAfter >= 0) {
+        ASSERT_LT(s.partsAgainAfter, static_cast<int>(part.partPassesByFrame.size()));
+        EXPECT_GT(part.partPassesByFrame.back(), part.partPassesByFrame[s.partsAgainAfter]);
+    }
 }
 
 const Session kSessions[] = {
@@ -241,6 +286,41 @@ const Session kSessions[] = {
       {10, Act::ReleaseTargets, 0, 0},
       {14, Act::Up, 0.62f, 0.3f}},
      true},
+    // The first tap's paint must go with the targets it was in, whatever
+    // names the new ones get.
+    {"TargetsRemadeAfterTwoTaps",
+     100,
+     {{3, Act::Down, 0.3f, 0.2f},
+      {4, Act::Up, 0.3f, 0.2f},
+      {80, Act::Down, 0.7f, 0.8f},
+      {81, Act::Up, 0.7f, 0.8f},
+      {90, Act::RemakeTargets, 0, 0}},
+     false},
+    // A new picture changes bare paper everywhere, wet or not.
+    {"BackgroundReplacedUnannouncedUnderWetPaint",
+     40,
+     {{3, Act::Down, 0.3f, 0.2f}, {4, Act::Up, 0.3f, 0.2f}, {12, Act::ReplaceBackground, 0, 0}},
+     true},
+    {"ContextLostWhileWet",
+     60,
+     {{3, Act::Down, 0.3f, 0.2f},
+      {4, Act::Up, 0.3f, 0.2f},
+      {20, Act::LoseContext, 0, 0},
+      {34, Act::Down, 0.6f, 0.7f},
+      {35, Act::Up, 0.6f, 0.7f}},
+     true,
+     false,
+     30},
+    {"ContextLostAtRest",
+     110,
+     {{3, Act::Down, 0.3f, 0.2f},
+      {4, Act::Up, 0.3f, 0.2f},
+      {85, Act::LoseContext, 0, 0},
+      {90, Act::Down, 0.6f, 0.7f},
+      {91, Act::Up, 0.6f, 0.7f}},
+     true,
+     false,
+     92},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, AdvectRegion, ::testing::ValuesIn(kSessions),

@@ -207,6 +207,9 @@ TEST_F(Renderers, MixWithoutPaintIsTheBackground) {
         {"as large as the viewport, flipped", kWidth, kHeight, kWidth, kHeight, true},
         {"smaller than the viewport", kWidth / 4, kHeight / 4, kWidth, kHeight, false},
         {"larger than the viewport", kWidth, kHeight, kWidth / 2, kHeight / 2, false},
+        // Of the viewport's height but not its width: filtered.
+        {"square, as tall as the viewport", kHeight, kHeight, kWidth, kHeight, false},
+        {"square, as wide as the viewport", kWidth, kWidth, kWidth, kHeight, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -709,6 +712,85 @@ TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
     }
 }
 
+// Whatever made the pass forget what it knew, the pass after the next whole
+// one follows the drops again and draws only where their water reaches.
+TEST_F(Renderers, AdvectFollowsTheDropsAgainAfterItForgot) {
+    struct Case {
+        const char* what;
+        std::function<void(AdvectRig&)> forget;
+    };
+    const Case cases[] = {
+        {"nothing", [](AdvectRig&) {}},
+        {"the context changed", [](AdvectRig& rig) { rig.brush.contextChanged(); }},
+        {"the surface resized",
+         [](AdvectRig& rig) { rig.brush.resizeSurface(kSurfaceW * 0.6f, kSurfaceH * 0.6f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdvectRig rig;
+        auto& gl = Lumora::RendererGLAccess::gl(rig.brush);
+        fillPainting(rig.advect);
+        auto wetTexel = [&] {
+            rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(4, 8, 1, 1);
+            rig.radial.clear(0.5f, 0.5f, 1.0f, 1.0f);
+            glDisable(GL_SCISSOR_TEST);
+            Lumora::render::noteDrawnRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
+                                            4.5f / 9.0f, 8.5f / 16.0f);
+        };
+        rig.advectOnce();
+        wetTexel();
+        rig.advectOnce();
+        ASSERT_EQ(gl.partPasses, 1u);
+        c.forget(rig);
+        // The first pass after may know nothing of what came before; the
+        // ones after it follow the drops.
+        for (int pass = 0; pass < 4; ++pass) {
+            wetTexel();
+            rig.advectOnce();
+        }
+        EXPECT_GE(gl.partPasses, 4u);
+    }
+}
+
+// A pass draws into the viewport bound at the call, reading the target's
+// texels where it draws: a dry pass keeps every texel of the target, whatever
+// part of it the viewport covers and whatever the pass drew into before.
+TEST_F(Renderers, AdvectKeepsDryPaperTexelForTexelInAnyViewport) {
+    struct Case {
+        const char* what;
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        {"the left half", 0, 0, 108, 384},
+        {"the lower half", 0, 0, 216, 192},
+        {"a quarter away from the corner", 54, 96, 108, 192},
+        {"the whole target", 0, 0, 216, 384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdvectRig rig;
+        fillPainting(rig.advect);
+        rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+        rig.advectOnce();
+        const std::vector<uint8_t> before = rig.advect.pixels();
+        for (int pass = 0; pass < 2; ++pass) {
+            glBindFramebuffer(GL_FRAMEBUFFER, rig.advect.framebuffer);
+            glViewport(c.x, c.y, c.width, c.height);
+            rig.brush.setVelocityRadialTextureID(rig.flow, rig.radial.texture);
+            rig.brush.setFBOID(rig.advect.texture);
+            rig.brush.draw();
+        }
+        const std::vector<uint8_t> after = rig.advect.pixels();
+        int changed = 0;
+        for (size_t k = 0; k < after.size(); k += 4) {
+            changed += std::equal(&after[k], &after[k] + 4, &before[k]) ? 0 : 1;
+        }
+        EXPECT_EQ(changed, 0) << "texels changed";
+    }
+}
+
 TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
     AdvectRig rig;
     rig.advect.clear(0, 0, 0, 0);
@@ -1015,13 +1097,16 @@ TEST(ShaderProgram, BuildFailuresAreLoggedWithStageAndInfoLogAndLeaveNothing) {
 // Every renderer, set up as the pipeline sets it up, with something to draw.
 struct AllRenderers {
     Target radial{9, 16};
-    Target advect{72, 120};
+    Target advect;
     Lumora::LMDrawBackground background;
     Lumora::LMDrawRadialWaterBrush radialBrush;
     Lumora::LMDrawBGAdvectWaterBrush advectBrush;
     Lumora::LMDrawMixWaterBrush mix;
 
-    AllRenderers() {
+    // The painting 0.6 of the surface per side, as the pipeline has it,
+    // unless told otherwise.
+    explicit AllRenderers(int advectWidth = 72, int advectHeight = 120)
+        : advect(advectWidth, advectHeight) {
         background.initialize(kWidth, kHeight);
         background.setTexture("bg");
         radialBrush.initialize(kWidth, kHeight);
@@ -1230,6 +1315,61 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
         EXPECT_EQ(partLooks[1], 0u);
         EXPECT_TRUE(layers[0] == layers[1]);
     }
+}
+
+// One texel of the painting changed at a time, at places all over it and at
+// its edges: the layer drawn in part holds what the layer drawn whole holds
+// after every change, so the part reaches exactly as far as the layer's
+// reads on every side.
+TEST_F(Renderers, LookLayerDrawnInPartMatchesTheWholeLayerWhereverATexelChanges) {
+    // A painting of 0.65 of the surface per side: the reads along the fibres
+    // reach 6.5 of its texels, so a margin that falls short by a texel shows.
+    AllRenderers runs[2] = {AllRenderers(78, 130), AllRenderers(78, 130)};
+    for (int whole = 0; whole < 2; ++whole) {
+        AllRenderers& all = runs[whole];
+        RendererProbe::gl(all.mix).wholeLooks = whole == 1;
+        all.frame(12.0f);
+        all.frame(12.0f);
+        fillPainting(all.advect);
+        Lumora::render::noteDrawnInto(all.advect.texture, all.advect.width, all.advect.height);
+        bindScreen();
+        all.mix.draw();
+    }
+    const int width = runs[0].advect.width;
+    const int height = runs[0].advect.height;
+    int places = 0;
+    int differing = 0;
+    std::string firstDiffering;
+    for (int y = 0; y < height; y += 5) {
+        for (int x = 0; x < width; x += 4) {
+            const int px = x + 4 >= width ? width - 1 : x;
+            const int py = y + 5 >= height ? height - 1 : y;
+            const uint8_t texel[4] = {static_cast<uint8_t>(places % 2 ? 250 : 10), 40, 90, 255};
+            std::vector<uint8_t> layers[2];
+            for (int whole = 0; whole < 2; ++whole) {
+                AllRenderers& all = runs[whole];
+                glBindTexture(GL_TEXTURE_2D, all.advect.texture);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                Lumora::render::noteDrawnRegion(
+                    all.advect.texture, width, height, (px + 0.5f) / width,
+                    (py + 0.5f) / height, (px + 0.5f) / width, (py + 0.5f) / height);
+                bindScreen();
+                all.mix.draw();
+                auto& gl = RendererProbe::gl(all.mix);
+                glBindFramebuffer(GL_FRAMEBUFFER, gl.look.framebuffer.name);
+                layers[whole] = readPixels(0, 0, gl.look.texture.width, gl.look.texture.height);
+            }
+            ++places;
+            if (layers[0] != layers[1] && differing++ < 5) {
+                firstDiffering += " (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << places << " places, first at" << firstDiffering;
+    EXPECT_EQ(RendererProbe::gl(runs[0].mix).partLooks, static_cast<unsigned>(places));
+    EXPECT_EQ(RendererProbe::gl(runs[1].mix).partLooks, 0u);
 }
 
 TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
