@@ -241,7 +241,12 @@ void WaterColorComponent::rebuildForSize() {
 
     mDrops.clear();
     mWashDrops.clear();
+    // The rebuild ends a fade-out on new, empty targets. The level and delay
+    // go back to where a fade-out starts: the clean-up runs when the level
+    // first falls to 0, and a level left at or below 0, or a wash cut short,
+    // would make the next fade-out end at once or leave the paint it spreads.
     mFadingOut = false;
+    rewindFadeOut();
 
     applySizeRule();
 

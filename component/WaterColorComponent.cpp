@@ -16,6 +16,9 @@ int32_t saturatingTruncate(float value) {
     return static_cast<int32_t>(value);
 }
 
+// The fade delay in updates: 20 a second.
+int32_t fadeDelayUpdates(float seconds) { return saturatingTruncate(seconds * 20.0f); }
+
 // A target side: the product truncated toward zero, kept within what both
 // glViewport (signed) and texture creation (unsigned) can take. At least one
 // texel and at most the context's limit: a framebuffer outside those bounds
@@ -93,7 +96,7 @@ void WaterColorComponent::setParameter(int index, float value) {
     switch (index) {
     case 0:
         mFadeDelaySeconds = value;
-        mFadeDelay = saturatingTruncate(value * 20.0f);
+        mFadeDelay = fadeDelayUpdates(value);
         break;
     case 1:
         mMixBrush.setBrightness(value);
@@ -148,6 +151,11 @@ void WaterColorComponent::resetScene() {
     applySizeRule();
 
     mAdvectPrimed = false;
+}
+
+void WaterColorComponent::rewindFadeOut() {
+    mFadeLevel = 1.0f;
+    mFadeDelay = fadeDelayUpdates(mFadeDelaySeconds);
 }
 
 void WaterColorComponent::applySizeRule() {

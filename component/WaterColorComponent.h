@@ -57,6 +57,9 @@ private:
 
     // Base drop size and radial brush ratio from the surface size.
     void applySizeRule();
+    // The fade-out's level and delay as before any fade-out, the delay from
+    // the fade delay in seconds.
+    void rewindFadeOut();
     // Reads the current context's largest texture, renderbuffer and viewport
     // sides into mTargetLimitX and mTargetLimitY.
     void readTargetLimits();

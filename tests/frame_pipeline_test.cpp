@@ -40,6 +40,8 @@ struct Parts {
     bool& backgroundOnly() { return ComponentProbe::backgroundOnly(c); }
     bool& glReady() { return ComponentProbe::glReady(c); }
     bool& resizePending() { return ComponentProbe::resizePending(c); }
+    float& fadeLevel() { return ComponentProbe::fadeLevel(c); }
+    int32_t& fadeDelay() { return ComponentProbe::fadeDelay(c); }
     Lumora::LMDrawRadialWaterBrush& radialBrush() { return ComponentProbe::radialBrush(c); }
     Lumora::LMDrawMixWaterBrush& mixBrush() { return ComponentProbe::mixBrush(c); }
     Lumora::LMDrawBGAdvectWaterBrush& advectBrush() { return ComponentProbe::advectBrush(c); }
@@ -987,6 +989,72 @@ TEST_F(FramePipeline, ResetAndFadeCommandsSetTheirFlags) {
         p.fadingOut() = false;
         component->handleCommand(code);
         EXPECT_TRUE(p.fadingOut()) << code;
+    }
+}
+
+// A fade-out runs its course and ends on a clean canvas, however the canvas
+// came to be: fresh, or rebuilt for a new size after a fade-out that was
+// through or cut short.
+TEST_F(FramePipeline, FadeOutEndsOnACleanCanvasAfterAResize) {
+    struct Case {
+        const char* what;
+        // Updates of a first fade-out before the surface changes; -1 for
+        // no first fade-out and no change.
+        int firstFade;
+    };
+    const Case cases[] = {
+        {"a first fade-out", -1},
+        {"after a fade-out that was through", 80},
+        {"after a fade-out cut short while the level held", 10},
+        {"after a fade-out cut short while the level fell", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete component;
+        component = nullptr;
+        Parts p = makeReady(720, 1280);
+        auto frame = [&] {
+            component->updateScene();
+            component->drawScene();
+        };
+        // Paint that the wash spreads while it lasts.
+        auto paint = [&] {
+            p.drops().push_back(makeDrop(360, 640, 120, 120, 0.0f, 0));
+            for (int k = 0; k < 20; ++k) frame();
+        };
+        auto paintedTexels = [&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, p.advectTarget().framebuffer);
+            const std::vector<uint8_t> px =
+                testsupport::readPixels(0, 0, p.advectWidth(), p.advectHeight());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            int painted = 0;
+            for (size_t k = 3; k < px.size(); k += 4) painted += px[k] != 0 ? 1 : 0;
+            return painted;
+        };
+        if (c.firstFade >= 0) {
+            paint();
+            component->startFadeOut();
+            for (int k = 0; k < c.firstFade; ++k) frame();
+            component->surfaceChanged(640, 1136);
+            component->drawScene();
+            frame();
+            ASSERT_FALSE(p.fadingOut());
+        }
+        paint();
+        ASSERT_GT(paintedTexels(), 0);
+        component->startFadeOut();
+        int updates = 0;
+        while (!component->isSceneEmpty() && updates < 1000) {
+            frame();
+            ++updates;
+        }
+        EXPECT_GT(updates, 0) << "the fade-out keeps the scene awake";
+        EXPECT_LE(p.fadeLevel(), 0.0f);
+        // The update that ends the fade asks for a clean canvas, which the
+        // draw after it makes.
+        EXPECT_EQ(paintedTexels(), 0);
+        frame();
+        EXPECT_EQ(paintedTexels(), 0);
     }
 }
 
