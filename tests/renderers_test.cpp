@@ -1232,6 +1232,47 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
 // far as its reads reach what changed, and must then hold what the layer
 // drawn whole holds: a texel of the painting changed, a drop come into the
 // drops' picture, one gone from it.
+// What the passes noted of a texture belongs to the texture object, not to
+// its name: a texture deleted and made again (which many drivers give the
+// old name, Mesa with force_gl_names_reuse) starts with nothing noted, and
+// a reader's next take is the whole of it.
+TEST_F(Renderers, DrawnNotesGoWithTheTextureObject) {
+    struct Case {
+        const char* what;
+        // Returns the texture the reader reads next.
+        std::function<GLuint(GLuint)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", [](GLuint t) { return t; }, true},
+        {"deleted and made again",
+         [](GLuint t) {
+             glDeleteTextures(1, &t);
+             const GLuint made = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
+             glBindTexture(GL_TEXTURE_2D, 0);
+             return made;
+         },
+         false},
+    };
+    const int reader = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint texture = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        Lumora::render::noteDrawnInto(texture, 8, 8);
+        Lumora::render::takeDrawnRegion(texture, &reader);
+        Lumora::render::noteDrawnRegion(texture, 8, 8, 0.25f, 0.25f, 0.5f, 0.5f);
+        texture = c.change(texture);
+        const Lumora::render::DrawnRegion taken = Lumora::render::takeDrawnRegion(texture, &reader);
+        EXPECT_TRUE(taken.any);
+        EXPECT_EQ(taken.x0, c.kept ? 0.25f : 0.0f);
+        EXPECT_EQ(taken.x1, c.kept ? 0.5f : 1.0f);
+        EXPECT_EQ(Lumora::render::drawnInto(texture).draws, c.kept ? 2u : 0u);
+        Lumora::render::forgetReader(&reader);
+        glDeleteTextures(1, &texture);
+    }
+}
+
 TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
     // A texel of the advect target, or of the radial one.
     auto setTexel = [](const Target& t, int x, int y, const uint8_t rgba[4]) {
