@@ -266,7 +266,6 @@ LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
 void LMDrawBGAdvectWaterBrush::initialize(float width, float height, int mode) {
     LMIRenderer::initialize(width, height);
     mSettings.mode = mode;
-    mGL->viewportKnown = false;
 }
 
 void LMDrawBGAdvectWaterBrush::draw() {
@@ -286,13 +285,12 @@ void LMDrawBGAdvectWaterBrush::draw() {
 
     GL& gl = *mGL;
     if (!gl.prepare()) return;
-    if (!gl.viewportKnown || gl.viewportTarget != mSettings.targetTexture) {
-        glGetIntegerv(GL_VIEWPORT, gl.viewport);
-        gl.viewportTarget = mSettings.targetTexture;
-        gl.viewportKnown = true;
-    }
-    const int copyWidth = gl.viewport[2];
-    const int copyHeight = gl.viewport[3];
+    // The pass draws into the viewport bound at the call and reads the
+    // target's texels there, whatever viewport it drew with before.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int copyWidth = viewport[2];
+    const int copyHeight = viewport[3];
     if (copyWidth <= 0 || copyHeight <= 0) return;
 
     // Only the texels that the drops' water can reach change; the pass
@@ -310,7 +308,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
     inputs.radial = mSettings.radialTexture;
     inputs.velocity = mSettings.velocityTexture;
     inputs.background = background;
-    std::copy(gl.viewport, gl.viewport + 4, inputs.viewport);
+    std::copy(viewport, viewport + 4, inputs.viewport);
     inputs.scalars[0] = mSettings.noiseVectorScalar;
     inputs.scalars[1] = mSettings.radialVectorScalar;
     inputs.scalars[2] = shortSide / width;
@@ -333,16 +331,16 @@ void LMDrawBGAdvectWaterBrush::draw() {
     if (!gl.previous.bindOrCreate()) return;
     if (gl.previous.width != copyWidth || gl.previous.height != copyHeight) {
         render::setLinearClamp();
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, gl.viewport[0], gl.viewport[1], copyWidth,
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewport[0], viewport[1], copyWidth,
                          copyHeight, 0);
         gl.previous.width = copyWidth;
         gl.previous.height = copyHeight;
     } else if (!part) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.viewport[0], gl.viewport[1], copyWidth,
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport[0], viewport[1], copyWidth,
                             copyHeight);
     } else if (read.width > 0 && read.height > 0) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, read.x, read.y, gl.viewport[0] + read.x,
-                            gl.viewport[1] + read.y, read.width, read.height);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, read.x, read.y, viewport[0] + read.x,
+                            viewport[1] + read.y, read.width, read.height);
     }
 
     glUseProgram(gl.program.name);
@@ -366,8 +364,8 @@ void LMDrawBGAdvectWaterBrush::draw() {
     } else if (draw.width > 0 && draw.height > 0) {
         // Within a scissor box of the caller's, as the whole pass was.
         PassBox box = draw;
-        box.x += gl.viewport[0];
-        box.y += gl.viewport[1];
+        box.x += viewport[0];
+        box.y += viewport[1];
         if (glIsEnabled(GL_SCISSOR_TEST)) {
             GLint caller[4] = {0, 0, 0, 0};
             glGetIntegerv(GL_SCISSOR_BOX, caller);
@@ -425,7 +423,6 @@ void LMDrawBGAdvectWaterBrush::setRadialVectorScalar(float scalar) {
 
 void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) {
     resize(width, height);
-    mGL->viewportKnown = false;
 }
 
 void LMDrawBGAdvectWaterBrush::contextChanged() {
@@ -434,7 +431,6 @@ void LMDrawBGAdvectWaterBrush::contextChanged() {
     mGL->quad.forget();
     mGL->previous.forget();
     mGL->reachFramebuffer.forget();
-    mGL->viewportKnown = false;
     mGL->inputsKnown = false;
     mGL->flowReach = -1.0f;
 }

@@ -104,11 +104,6 @@ struct LMDrawBGAdvectWaterBrush::GL {
     int uRadialScalar = -1;
     int uHasVelocity = -1;
     int uFlipBackground = -1;
-    // The viewport the copy covers, taken on the first draw after a size,
-    // target or context change.
-    bool viewportKnown = false;
-    unsigned viewportTarget = 0;
-    int viewport[4] = {0, 0, 0, 0};
 
     // A pass draws only where the drops' water can reach (see draw()); what
     // it needs to know of the pass before it and of the flow.
