@@ -8,6 +8,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/ContextTag.h"
 
 namespace Lumora {
 namespace {
@@ -146,7 +147,12 @@ LMTextureColor* LMTextureManager::getTextureColor(const char* name) {
     return found == mImpl->colors.end() ? nullptr : found->second.get();
 }
 
-void LMTextureManager::contextChanged() { mImpl->forgetUploads(); }
+void LMTextureManager::contextChanged() {
+    mImpl->forgetUploads();
+    // The current context may carry a dead one's handle: nothing tagged
+    // with that handle before is the new context's.
+    render::renewCurrentContext();
+}
 
 unsigned resolveTexture(const char* name, int* width, int* height) {
     if (!gInstance || !name) {

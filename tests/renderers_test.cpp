@@ -3,6 +3,7 @@
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -1236,15 +1237,24 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
 // its name: a texture deleted and made again (which many drivers give the
 // old name, Mesa with force_gl_names_reuse) starts with nothing noted, and
 // a reader's next take is the whole of it.
+// A texture that carries a debug label of someone else's cannot be marked,
+// so it is not followed at all: every take is the whole of it, and its label
+// stays as it was.
 TEST_F(Renderers, DrawnNotesGoWithTheTextureObject) {
+    auto label = reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
+    auto getLabel =
+        reinterpret_cast<PFNGLGETOBJECTLABELKHRPROC>(eglGetProcAddress("glGetObjectLabelKHR"));
+    ASSERT_TRUE(label && getLabel) << "the context has no KHR_debug";
     struct Case {
         const char* what;
         // Returns the texture the reader reads next.
         std::function<GLuint(GLuint)> change;
         bool kept;
+        const char* hostLabel = nullptr;
     };
     const Case cases[] = {
         {"nothing", [](GLuint t) { return t; }, true},
+        {"labelled by its maker", [](GLuint t) { return t; }, false, "host's target"},
         {"deleted and made again",
          [](GLuint t) {
              glDeleteTextures(1, &t);
@@ -1259,6 +1269,7 @@ TEST_F(Renderers, DrawnNotesGoWithTheTextureObject) {
         SCOPED_TRACE(c.what);
         GLuint texture = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
+        if (c.hostLabel) label(GL_TEXTURE, texture, -1, c.hostLabel);
         Lumora::render::noteDrawnInto(texture, 8, 8);
         Lumora::render::takeDrawnRegion(texture, &reader);
         Lumora::render::noteDrawnRegion(texture, 8, 8, 0.25f, 0.25f, 0.5f, 0.5f);
@@ -1267,10 +1278,66 @@ TEST_F(Renderers, DrawnNotesGoWithTheTextureObject) {
         EXPECT_TRUE(taken.any);
         EXPECT_EQ(taken.x0, c.kept ? 0.25f : 0.0f);
         EXPECT_EQ(taken.x1, c.kept ? 0.5f : 1.0f);
-        EXPECT_EQ(Lumora::render::drawnInto(texture).draws, c.kept ? 2u : 0u);
+        const uint64_t draws = Lumora::render::drawnInto(texture).draws;
+        if (c.kept) {
+            EXPECT_GT(draws, 0u);
+        } else {
+            EXPECT_EQ(draws, 0u);
+        }
+        if (c.hostLabel) {
+            char kept[32] = {};
+            GLsizei length = 0;
+            getLabel(GL_TEXTURE, texture, sizeof(kept), &length, kept);
+            EXPECT_STREQ(kept, c.hostLabel);
+        }
         Lumora::render::forgetReader(&reader);
         glDeleteTextures(1, &texture);
     }
+}
+
+// Notes belong to the context they were made in. A context the engine is
+// told was made again may carry the old one's handle: nothing noted before
+// is its. A context that is gone leaves nothing behind, however many come
+// and go.
+TEST_F(Renderers, DrawnNotesGoWithTheirContext) {
+    const int reader = 0;
+    GLuint texture = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto noteQuarter = [&] {
+        Lumora::render::noteDrawnInto(texture, 8, 8);
+        Lumora::render::takeDrawnRegion(texture, &reader);
+        Lumora::render::noteDrawnRegion(texture, 8, 8, 0.25f, 0.25f, 0.5f, 0.5f);
+    };
+    noteQuarter();
+    Lumora::LMTextureManager::getInstancePtr()->contextChanged();
+    const Lumora::render::DrawnRegion taken = Lumora::render::takeDrawnRegion(texture, &reader);
+    EXPECT_EQ(taken.x0, 0.0f) << "the reader's first take in the context made again";
+    EXPECT_EQ(taken.x1, 1.0f);
+
+    noteQuarter();
+    const size_t held = Lumora::render::notedContexts();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        {
+            testsupport::HeadlessGL other(8, 8);
+            ASSERT_TRUE(other.ok()) << other.error();
+            const GLuint theirs = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
+            Lumora::render::noteDrawnInto(theirs, 8, 8);
+            EXPECT_EQ(Lumora::render::notedContexts(), held + 1);
+        }
+        ASSERT_TRUE(gl->makeCurrent());
+        // Seen again after the other went: the notes of this one stay.
+        const GLuint mine = Lumora::render::createLinearTexture(8, 8, GL_RGBA, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        Lumora::render::noteDrawnInto(mine, 8, 8);
+        glDeleteTextures(1, &mine);
+        EXPECT_EQ(Lumora::render::notedContexts(), held);
+    }
+    const Lumora::render::DrawnRegion quarter = Lumora::render::takeDrawnRegion(texture, &reader);
+    EXPECT_EQ(quarter.x0, 0.25f);
+    EXPECT_EQ(quarter.x1, 0.5f);
+    Lumora::render::forgetReader(&reader);
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {

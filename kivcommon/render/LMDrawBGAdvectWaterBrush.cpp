@@ -308,6 +308,8 @@ void LMDrawBGAdvectWaterBrush::draw() {
     inputs.radial = mSettings.radialTexture;
     inputs.velocity = mSettings.velocityTexture;
     inputs.background = background;
+    const unsigned objects[4] = {inputs.target, inputs.radial, inputs.velocity, background};
+    for (int k = 0; k < 4; ++k) inputs.generations[k] = render::textureGeneration(objects[k]);
     std::copy(viewport, viewport + 4, inputs.viewport);
     inputs.scalars[0] = mSettings.noiseVectorScalar;
     inputs.scalars[1] = mSettings.radialVectorScalar;

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kivcommon/render/gl/ContextTag.h"
+#include "kivcommon/render/gl/TextureStamps.h"
+
 namespace Lumora {
 namespace render {
 
@@ -56,31 +59,67 @@ struct Reader {
 
 struct Drawn {
     unsigned texture;
-    void* context;
+    ContextTag context;
+    // The texture object's generation (TextureStamps): the name's next
+    // object has another.
+    uint64_t generation;
     DrawnTexture what;
     std::vector<Reader> readers;
 };
 
-// One entry per texture name and context the engine drew into; names are
-// reused by GL, so the list stays as long as the number of targets in use.
+// One entry per texture object and context the engine drew into; entries of
+// objects gone and of contexts gone are dropped, so the list stays as long
+// as the number of targets in use.
 std::vector<Drawn>& drawnTextures() {
     static std::vector<Drawn> list;
     return list;
 }
 
+struct ContextStamps {
+    ContextTag context;
+    TextureStamps stamps;
+};
+
+TextureStamps& stampsOfCurrentContext() {
+    static std::vector<ContextStamps> list;
+    const ContextTag context = ContextTag::current();
+    for (ContextStamps& c : list) {
+        if (c.context == context) return c.stamps;
+    }
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const ContextStamps& c) { return !contextKnown(c.context); }),
+               list.end());
+    list.push_back({context, TextureStamps{}});
+    return list.back().stamps;
+}
+
+// The entry of the texture object under this name, if the engine keeps one.
+// An entry of an earlier object under the name is dropped.
 Drawn* findDrawn(unsigned texture) {
-    void* const context = eglGetCurrentContext();
-    for (Drawn& d : drawnTextures()) {
-        if (d.texture == texture && d.context == context) return &d;
+    const ContextTag context = ContextTag::current();
+    std::vector<Drawn>& list = drawnTextures();
+    for (size_t k = 0; k < list.size(); ++k) {
+        Drawn& d = list[k];
+        if (d.texture != texture || d.context != context) continue;
+        if (stampsOfCurrentContext().generation(texture) == d.generation) return &d;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
+        return nullptr;
     }
     return nullptr;
 }
 
-// The texture's entry, made with nothing drawn if there is none.
-Drawn& entryFor(unsigned texture) {
-    if (Drawn* d = findDrawn(texture)) return *d;
-    drawnTextures().push_back({texture, eglGetCurrentContext(), DrawnTexture{}, {}});
-    return drawnTextures().back();
+// The texture's entry, made with nothing drawn if there is none; none when
+// the texture object cannot be told from the next one under its name.
+Drawn* entryFor(unsigned texture) {
+    if (Drawn* d = findDrawn(texture)) return d;
+    const uint64_t generation = stampsOfCurrentContext().stamp(texture);
+    if (generation == 0) return nullptr;
+    std::vector<Drawn>& list = drawnTextures();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const Drawn& d) { return !contextKnown(d.context); }),
+               list.end());
+    list.push_back({texture, ContextTag::current(), generation, DrawnTexture{}, {}});
+    return &list.back();
 }
 
 // region widened by x0..x1, y0..y1. A NaN edge must make the region the
@@ -108,11 +147,13 @@ void noteDrawnInto(unsigned texture, int width, int height) {
 void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
                      float y1) {
     if (texture == 0) return;
-    Drawn& d = entryFor(texture);
-    ++d.what.draws;
-    d.what.width = width;
-    d.what.height = height;
-    for (Reader& r : d.readers) widen(r.region, width, height, x0, y0, x1, y1);
+    Drawn* const d = entryFor(texture);
+    if (!d) return;
+    // Never a number an earlier object under the name had.
+    d->what.draws = nextSerial();
+    d->what.width = width;
+    d->what.height = height;
+    for (Reader& r : d->readers) widen(r.region, width, height, x0, y0, x1, y1);
 }
 
 DrawnTexture drawnInto(unsigned texture) {
@@ -121,10 +162,16 @@ DrawnTexture drawnInto(unsigned texture) {
     return d ? d->what : DrawnTexture{};
 }
 
+uint64_t textureGeneration(unsigned texture) {
+    return texture == 0 ? 0 : stampsOfCurrentContext().stamp(texture);
+}
+
 DrawnRegion takeDrawnRegion(unsigned texture, const void* reader) {
     if (texture == 0) return DrawnRegion{};
-    Drawn& d = entryFor(texture);
-    for (Reader& r : d.readers) {
+    Drawn* const d = entryFor(texture);
+    // A texture that cannot be followed is taken whole, of no known size.
+    if (!d) return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0};
+    for (Reader& r : d->readers) {
         if (r.reader == reader) {
             const DrawnRegion taken = r.region;
             r.region = DrawnRegion{};
@@ -132,8 +179,8 @@ DrawnRegion takeDrawnRegion(unsigned texture, const void* reader) {
         }
     }
     // Whatever was drawn before this reader first asked, it did not see.
-    d.readers.push_back({reader, DrawnRegion{}});
-    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d.what.width, d.what.height};
+    d->readers.push_back({reader, DrawnRegion{}});
+    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d->what.width, d->what.height};
 }
 
 int texelWithin(double texel, int side) {
@@ -146,6 +193,16 @@ void forgetReader(const void* reader) {
                                        [reader](const Reader& r) { return r.reader == reader; }),
                         d.readers.end());
     }
+}
+
+size_t notedContexts() {
+    std::vector<ContextTag> contexts;
+    for (const Drawn& d : drawnTextures()) {
+        if (std::find(contexts.begin(), contexts.end(), d.context) == contexts.end()) {
+            contexts.push_back(d.context);
+        }
+    }
+    return contexts.size();
 }
 
 void deferDraw(DeferredDraw* draw) {

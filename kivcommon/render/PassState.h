@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Lumora {
 namespace render {
 
@@ -48,17 +51,23 @@ void withdrawDeferred(DeferredDraw* draw);
 // Flushes everything put off in the current context, oldest first.
 void flushDeferredDraws();
 
-// What the engine's passes drew into a texture of the current context: how
-// often, and the size of the last draw's viewport, so that a pass that reads
-// it knows whether it changed since it last looked, and how large it is.
-// Zero for a texture none of them drew into.
+// What the engine's passes drew into a texture object of the current
+// context: a number that changes with every draw and is never one an
+// earlier object had, and the size of the last draw's viewport, so that a
+// pass that reads it knows whether it changed since it last looked, and how
+// large it is. Zero for a texture none of them drew into, and for one the
+// engine cannot tell from the next object under its name.
 struct DrawnTexture {
-    unsigned draws = 0;
+    uint64_t draws = 0;
     int width = 0;
     int height = 0;
 };
 void noteDrawnInto(unsigned texture, int width, int height);
 DrawnTexture drawnInto(unsigned texture);
+// The generation of the texture object under this name (see TextureStamps),
+// given now if it has none; 0 when objects under the name cannot be told
+// apart. Inputs a pass compares by name are compared by this as well.
+uint64_t textureGeneration(unsigned texture);
 
 // Where the engine's passes drew into a texture of the current context since
 // a reader last took the note: the smallest rectangle holding the centres of
@@ -87,6 +96,8 @@ void noteDrawnRegion(unsigned texture, int width, int height, float x0, float y0
 DrawnRegion takeDrawnRegion(unsigned texture, const void* reader);
 // Drops reader's notes, when it goes.
 void forgetReader(const void* reader);
+// For the engine's tests: how many contexts the notes hold entries of.
+size_t notedContexts();
 
 }  // namespace render
 }  // namespace Lumora

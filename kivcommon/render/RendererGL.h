@@ -112,13 +112,18 @@ struct LMDrawBGAdvectWaterBrush::GL {
         unsigned radial = 0;
         unsigned velocity = 0;
         unsigned background = 0;
+        // The four objects' generations: under reused names a new object is
+        // a change too.
+        uint64_t generations[4] = {0, 0, 0, 0};
         int viewport[4] = {0, 0, 0, 0};
         // Noise and radial scalars, the shorter side over each side, the
         // background's flip.
         float scalars[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         bool operator==(const Inputs& o) const {
             return target == o.target && radial == o.radial && velocity == o.velocity &&
-                   background == o.background && std::equal(viewport, viewport + 4, o.viewport) &&
+                   background == o.background &&
+                   std::equal(generations, generations + 4, o.generations) &&
+                   std::equal(viewport, viewport + 4, o.viewport) &&
                    std::equal(scalars, scalars + 5, o.scalars);
         }
     };
@@ -173,7 +178,7 @@ struct LMDrawMixWaterBrush::GL {
         int height = 0;
         unsigned densityTexture = 0;
         unsigned alphaTexture = 0;
-        unsigned densityDraws = 0;
+        uint64_t densityDraws = 0;
         float surface[2] = {0.0f, 0.0f};
         float look[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         bool operator==(const LookKey& o) const {
