@@ -71,6 +71,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/hostkit/HostScene.h
 # and examples/ because both sit beside it as in the repository.
 set(WATERCOLOR_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tilmowatercolor)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${WATERCOLOR_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${WATERCOLOR_DOC_DIR}/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${WATERCOLOR_DOC_DIR}/examples)
 
 install(EXPORT TilmoWaterColorTargets NAMESPACE TilmoWaterColor::

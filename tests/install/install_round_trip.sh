@@ -44,7 +44,7 @@ printf 'size 320x240\n' >"$work/nothing.txt"
 
 # What a packager ships beside the libraries.
 doc=$prefix/share/doc/tilmowatercolor
-for file in README.md examples/CMakeLists.txt examples/paint_once.cpp; do
+for file in README.md docs/embedding.md examples/CMakeLists.txt examples/paint_once.cpp; do
   [ -f "$doc/$file" ] || fail "$doc/$file is not installed"
 done
 gestures=("$doc"/examples/gestures/*.txt)
