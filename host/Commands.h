@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/Options.h"
-#include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
+#include "hostdriver/Plugin.h"
+#include "hostdriver/SceneDriver.h"
 
 namespace host {
 

@@ -17,9 +17,9 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
-#include "support/ComponentProbe.h"
 #include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
+#include "testkit/ComponentProbe.h"
 
 // The component's private state through the shared probe, bound to one
 // component.

@@ -1,4 +1,4 @@
-#include "hostkit/Plugin.h"
+#include "hostdriver/Plugin.h"
 
 #include <dlfcn.h>
 #include <link.h>

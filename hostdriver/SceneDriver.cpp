@@ -1,12 +1,12 @@
-#include "hostkit/SceneDriver.h"
+#include "hostdriver/SceneDriver.h"
 
 #include <EGL/egl.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "hostdriver/Plugin.h"
 #include "hostkit/GeneratedPictures.h"
-#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 
 namespace hostkit {
