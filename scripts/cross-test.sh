@@ -30,7 +30,7 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
        touch_strokes_test whole_number_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
-layout=(host_slots_test scene_test)
+layout=(scene_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values, or (the advect regions) one run of the renderers
 # against another on the same machine: left to the native runs.
