@@ -34,7 +34,8 @@ layout=(scene_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values, or (the advect regions) one run of the renderers
 # against another on the same machine: left to the native runs.
-slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test
+slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_test
+         frame_resize_test frame_context_test frame_commands_test renderers_test
          advect_region_test)
 
 join() { local IFS='|'; echo "$*"; }
