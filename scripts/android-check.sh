@@ -54,9 +54,7 @@ done
 # and nothing else may be built.
 build=build-android-check
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DANDROID=ON \
-  -DWATERCOLOR_WERROR=ON "-DCMAKE_CXX_FLAGS=-D__ANDROID__ -isystem /usr/include/android" \
-  -DCMAKE_SHARED_LINKER_FLAGS=-L/usr/lib/aarch64-linux-gnu/android >/dev/null
+cmake --preset android-check >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 built=$(cd "$build" && find . -maxdepth 3 -type f \( -name '*.so' -o -name '*.a' -o -perm -u+x \) \
         ! -path './CMakeFiles/*' | sort | tr '\n' ' ')

@@ -40,9 +40,9 @@ slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_te
 
 join() { local IFS='|'; echo "$*"; }
 
+# The configure preset of the same name: the toolchain file for the triple,
+# and of the host only its number parsing.
 build=build-$arch
-cmake_args=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$triple.cmake -DWATERCOLOR_WERROR=ON
-            -DWATERCOLOR_HOST_PROGRAM=OFF -DWATERCOLOR_BENCH=OFF -DWATERCOLOR_WEB_TEST=OFF)
 ctest_args=(--output-on-failure --timeout 600 -j"$(nproc)")
 targets=()
 if [ -z "$all" ]; then
@@ -56,7 +56,7 @@ fi
 # llvmpipe draws wrong pixels under qemu-arm; softpipe draws them right.
 if [ "$arch" = armhf ]; then export GALLIUM_DRIVER=softpipe; fi
 
-cmake -S . -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --preset "$arch" >/dev/null
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 else

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWATERCOLOR_TESTS=OFF -DWATERCOLOR_BENCH=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target watercolor-host >/dev/null
 
 work=$(mktemp -d)
