@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/Options.h"
-#include "hostdriver/Plugin.h"
 #include "hostdriver/SceneDriver.h"
+#include "hostkit/Plugin.h"
 
 namespace host {
 

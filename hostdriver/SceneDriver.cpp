@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "hostdriver/Plugin.h"
 #include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 
 namespace hostkit {

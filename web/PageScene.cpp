@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
-#include "hostdriver/Plugin.h"
 #include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
 
 extern "C" void* createScene();
 

@@ -14,8 +14,8 @@
 
 #include "engine/Drawable.h"
 #include "engine/LMTextureManager.h"
-#include "hostdriver/Plugin.h"
 #include "hostkit/HostScene.h"
+#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 #include "support/HeadlessGL.h"
 

@@ -1,4 +1,4 @@
-#include "hostdriver/Plugin.h"
+#include "hostkit/Plugin.h"
 
 #include <dlfcn.h>
 #include <link.h>
