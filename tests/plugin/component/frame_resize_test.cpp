@@ -135,14 +135,14 @@ TEST_F(FramePipeline, FadeOutEndsOnACleanCanvasAfterAResize) {
         SCOPED_TRACE(c.what);
         delete component;
         component = nullptr;
-        Parts p = makeReady(720, 1280);
+        Parts p = makeReady(360, 640);
         auto frame = [&] {
             component->updateScene();
             component->drawScene();
         };
         // Paint that the wash spreads while it lasts.
         auto paint = [&] {
-            p.drops().push_back(makeDrop(360, 640, 120, 120, 0.0f, 0));
+            p.drops().push_back(makeDrop(180, 320, 60, 60, 0.0f, 0));
             for (int k = 0; k < 20; ++k) frame();
         };
         auto paintedTexels = [&] {
@@ -158,7 +158,7 @@ TEST_F(FramePipeline, FadeOutEndsOnACleanCanvasAfterAResize) {
             paint();
             component->startFadeOut();
             for (int k = 0; k < c.firstFade; ++k) frame();
-            component->surfaceChanged(640, 1136);
+            component->surfaceChanged(320, 568);
             component->drawScene();
             frame();
             ASSERT_FALSE(p.fadingOut());
