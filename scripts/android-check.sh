@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 api=${1:-24}
 cxx=${CXX_FOR_ANDROID_CHECK:-clang++}
 sources=(scene/*.cpp init/*.cpp component/*.cpp drops/*.cpp fields/*.cpp
-         kivcommon/*.cpp kivcommon/render/*.cpp)
+         kivcommon/*.cpp kivcommon/render/*.cpp kivcommon/render/*/*.cpp)
 
 # Only the GL and Android headers of /usr/include, none of the build
 # machine's own C library.

@@ -19,7 +19,7 @@
 
 #include "engine/LMTextureManager.h"
 #include "hostkit/ComponentSession.h"
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/RendererGL.h"
 #include "platform/TouchAction.h"
 #include "support/ComponentProbe.h"

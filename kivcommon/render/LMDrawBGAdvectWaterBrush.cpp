@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/PassState.h"
+#include "kivcommon/render/gl/PassTextures.h"
+#include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -190,10 +192,7 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         flowReach = 0.0f;
         return;
     }
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint callerViewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, callerViewport);
+    const render::TargetGuard guard;
     if (reachProgram.name != 0 && previous.width == width && previous.height == height &&
         reachFramebuffer.bindTo(previous.name)) {
         glViewport(0, 0, width, height);
@@ -214,8 +213,6 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         // breadth away.
         flowReach = (static_cast<float>(largest) + 1.0f) / 510.0f + 1.0f / 255.0f;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glViewport(callerViewport[0], callerViewport[1], callerViewport[2], callerViewport[3]);
 }
 
 bool LMDrawBGAdvectWaterBrush::GL::prepare() {
@@ -287,7 +284,8 @@ void LMDrawBGAdvectWaterBrush::draw() {
     GL& gl = *mGL;
     if (!gl.prepare()) return;
     if (!gl.viewportKnown || gl.viewportTarget != mSettings.targetTexture) {
-        glGetIntegerv(GL_VIEWPORT, gl.viewport);
+        const render::BoundTarget bound = render::BoundTarget::current();
+        std::copy(bound.viewport, bound.viewport + 4, gl.viewport);
         gl.viewportTarget = mSettings.targetTexture;
         gl.viewportKnown = true;
     }

@@ -4,6 +4,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/PassState.h"
+#include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {

@@ -8,6 +8,8 @@
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/PaperTexture.h"
 #include "kivcommon/render/PassState.h"
+#include "kivcommon/render/gl/PassTextures.h"
+#include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -373,8 +375,8 @@ void LMDrawMixWaterBrush::draw() {
     // A painting the engine did not draw may change unseen: its layer is
     // drawn every frame.
     const bool tracked = s.densityTexture == 0 || density.draws > 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const render::BoundTarget caller = render::BoundTarget::current();
+    const int* const viewport = caller.viewport;
     if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
         // Where only the painting changed, the layer changes only where the
         // engine drew into the painting and where the drops' picture had
@@ -393,8 +395,7 @@ void LMDrawMixWaterBrush::draw() {
         // before them, or, with none drawn since, what it held before.
         if (wet.any) gl.lastWet = wet;
         gl.lastWetKnown = s.alphaTexture != 0;
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        const render::TargetGuard guard;
         gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
         if (gl.lookReady) {
             glViewport(0, 0, key.width, key.height);
@@ -412,8 +413,6 @@ void LMDrawMixWaterBrush::draw() {
         } else {
             gl.lastWetKnown = false;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 
     glUseProgram(gl.program.name);

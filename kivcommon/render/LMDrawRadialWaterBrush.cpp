@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/PassState.h"
+#include "kivcommon/render/gl/PassTextures.h"
+#include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
 
 namespace Lumora {
@@ -159,9 +161,9 @@ void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<flo
     glUseProgram(program.name);
     if (uHasGraph >= 0) glUniform1f(uHasGraph, b.graph ? 1.0f : 0.0f);
     // One texel of the batch's target in clip units.
-    if (uTexel >= 0 && b.viewport[2] > 0 && b.viewport[3] > 0) {
-        glUniform2f(uTexel, 2.0f / static_cast<float>(b.viewport[2]),
-                    2.0f / static_cast<float>(b.viewport[3]));
+    if (uTexel >= 0 && b.target.viewport[2] > 0 && b.target.viewport[3] > 0) {
+        glUniform2f(uTexel, 2.0f / static_cast<float>(b.target.viewport[2]),
+                    2.0f / static_cast<float>(b.target.viewport[3]));
     }
     // Every mask unit holds a texture, the first mask where the batch has
     // fewer: the rasteriser then sees one sampler set-up for every batch and
@@ -200,21 +202,11 @@ void LMDrawRadialWaterBrush::GL::flushDeferred() {
     }
 
     // Drawn where the drops were drawn, whatever the caller bound since.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool moved = static_cast<unsigned>(framebuffer) != batch.framebuffer ||
-                       !std::equal(viewport, viewport + 4, batch.viewport);
-    if (moved) {
-        glBindFramebuffer(GL_FRAMEBUFFER, batch.framebuffer);
-        glViewport(batch.viewport[0], batch.viewport[1], batch.viewport[2], batch.viewport[3]);
-    }
-    drawBatch(batch, vertices);
-    noteRegion();
-    if (moved) {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    {
+        const render::TargetGuard guard;
+        if (guard.caller() != batch.target) batch.target.bind();
+        drawBatch(batch, vertices);
+        noteRegion();
     }
     vertices.clear();
 }
@@ -227,7 +219,7 @@ void LMDrawRadialWaterBrush::GL::noteRegion() const {
     GLint texture = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
-    if (texture <= 0 || batch.viewport[2] <= 0 || batch.viewport[3] <= 0) return;
+    if (texture <= 0 || batch.target.viewport[2] <= 0 || batch.target.viewport[3] <= 0) return;
     // The quads' corners in clip units, as the vertex shader places them.
     float x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f;
     for (size_t v = 0; v + kFloatsPerVertex <= vertices.size(); v += kFloatsPerVertex) {
@@ -242,11 +234,11 @@ void LMDrawRadialWaterBrush::GL::noteRegion() const {
     // In the texture's 0..1: the targets are drawn with a viewport over the
     // whole of them. One placed elsewhere in its texture may have put the
     // drops anywhere.
-    if (batch.viewport[0] != 0 || batch.viewport[1] != 0) {
+    if (batch.target.viewport[0] != 0 || batch.target.viewport[1] != 0) {
         x0 = y0 = -1.0f;
         x1 = y1 = 1.0f;
     }
-    render::noteDrawnRegion(static_cast<unsigned>(texture), batch.viewport[2], batch.viewport[3],
+    render::noteDrawnRegion(static_cast<unsigned>(texture), batch.target.viewport[2], batch.target.viewport[3],
                             x0 * 0.5f + 0.5f, y0 * 0.5f + 0.5f, x1 * 0.5f + 0.5f,
                             y1 * 0.5f + 0.5f);
 }
@@ -257,15 +249,8 @@ void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
     // first drawn with; drawn here once, into a texel of our own with the
     // drops' state, that happens while the scene sets up and not on the
     // first touch.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-
+    const render::TextureBindingGuard textureGuard;
+    const render::TargetGuard targetGuard;
     const GLuint texel = render::createLinearTexture(1, 1, GL_RGBA, nullptr);
     GLuint target = 0;
     glGenFramebuffers(1, &target);
@@ -275,7 +260,7 @@ void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
         glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         glViewport(0, 0, 1, 1);
         Batch b;
-        b.viewport[2] = b.viewport[3] = 1;
+        b.target.viewport[2] = b.target.viewport[3] = 1;
         b.graph = graph;
         b.masks[0] = mask;
         b.maskCount = 1;
@@ -299,12 +284,8 @@ void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
         glDeleteBuffers(kAttributeCount, apart);
         warmed = true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (target != 0) glDeleteFramebuffers(1, &target);
     if (texel != 0) glDeleteTextures(1, &texel);
-    glActiveTexture(static_cast<GLenum>(active));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void LMDrawRadialWaterBrush::GL::discardBatch() {
@@ -346,10 +327,8 @@ void LMDrawRadialWaterBrush::draw() {
 
     GL& gl = *mGL;
     if (!gl.prepare()) return;
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const render::BoundTarget bound = render::BoundTarget::current();
+    const int* const viewport = bound.viewport;
     if (!gl.texelKnown) {
         if (viewport[2] <= 0 || viewport[3] <= 0) return;
         gl.texelX = width / static_cast<float>(viewport[2]);
@@ -402,15 +381,13 @@ void LMDrawRadialWaterBrush::draw() {
     if (!gl.vertices.empty()) {
         const bool sameMask = mask == 0 || std::find(b.masks, b.masks + b.maskCount, mask) !=
                                                b.masks + b.maskCount;
-        if (static_cast<unsigned>(framebuffer) != b.framebuffer ||
-            !std::equal(viewport, viewport + 4, b.viewport) || graph != b.graph ||
+        if (bound != b.target || graph != b.graph ||
             (!sameMask && b.maskCount == GL::kMaskUnits)) {
             gl.flushDeferred();
         }
     }
     if (gl.vertices.empty()) {
-        b.framebuffer = static_cast<unsigned>(framebuffer);
-        std::copy(viewport, viewport + 4, b.viewport);
+        b.target = bound;
         b.graph = graph;
         b.maskCount = 0;
         render::deferDraw(&gl);

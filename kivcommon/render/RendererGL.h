@@ -11,10 +11,12 @@
 #include "engine/LMDrawBackground.h"
 #include "engine/LMDrawMixWaterBrush.h"
 #include "engine/LMDrawRadialWaterBrush.h"
-#include "kivcommon/render/OwnedTexture.h"
+#include "kivcommon/render/gl/OwnedTexture.h"
+#include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/PassState.h"
-#include "kivcommon/render/QuadBuffer.h"
-#include "kivcommon/render/ShaderProgram.h"
+#include "kivcommon/render/gl/QuadBuffer.h"
+#include "kivcommon/render/gl/ShaderProgram.h"
+#include "kivcommon/render/gl/TargetGuard.h"
 
 namespace Lumora {
 
@@ -77,8 +79,7 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     static constexpr int kFloatsPerVertex = 12;
     static constexpr int kMaskUnits = 3;
     struct Batch {
-        unsigned framebuffer = 0;
-        int viewport[4] = {0, 0, 0, 0};
+        render::BoundTarget target;
         unsigned graph = 0;
         unsigned masks[kMaskUnits] = {0, 0, 0};
         int maskCount = 0;

@@ -1,4 +1,4 @@
-#include "kivcommon/render/ShaderProgram.h"
+#include "kivcommon/render/gl/ShaderProgram.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
