@@ -22,7 +22,7 @@
 #include "hostkit/GeneratedPictures.h"
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/gl/LinearTexture.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/RendererGL.h"
 #include "kivcommon/render/gl/ShaderProgram.h"
 #include "platform/LogCapture.h"
@@ -70,7 +70,7 @@ struct Target {
     // Drops drawn into the target are sent first, as any renderer's draw
     // would send them.
     std::vector<uint8_t> pixels() const {
-        Lumora::render::flushDeferredDraws();
+        Lumora::render::FrameNotes::current().flush();
         bind();
         return readPixels(0, 0, width, height);
     }
@@ -395,7 +395,7 @@ TEST_F(Renderers, RadialBatchPaintsExactlyWhatDropAfterDropPaints) {
         for (const Stroke& s : strokes) {
             brush->setMaskTexture(s.mask);
             drawDrop(*brush, s.drop);
-            if (flushEach) Lumora::render::flushDeferredDraws();
+            if (flushEach) Lumora::render::FrameNotes::current().flush();
         }
         return radial.pixels();
     };
@@ -408,7 +408,7 @@ TEST_F(Renderers, RadialBatchPaintsExactlyWhatDropAfterDropPaints) {
     }
     EXPECT_EQ(RendererProbe::gl(*brush).vertices.size(), 4u * 6u * 12u)
         << "four drops with three masks wait in one batch";
-    Lumora::render::flushDeferredDraws();
+    Lumora::render::FrameNotes::current().flush();
 
     EXPECT_EQ(paint(false), oneByOne);
     int wet = 0;
@@ -697,7 +697,7 @@ TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
             rig.advectOnce();
             // Where the drawn texels' centres lie, as a quad's corners hold
             // the centres of the texels it covers.
-            Lumora::render::noteDrawnRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
+            Lumora::render::FrameNotes::current().noteRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
                                             4.5f / 9.0f, 8.5f / 16.0f);
             rig.advectOnce();
             painted[whole] = rig.advect.pixels();
@@ -1080,7 +1080,7 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
              a.radial.bind();
              // The drop goes out with the batch, which follows the rule.
              drawDrop(a.radialBrush, {60.0f, 100.0f, 60.0f, 0.0f, 0.1f});
-             Lumora::render::flushDeferredDraws();
+             Lumora::render::FrameNotes::current().flush();
          }},
         {"LMDrawBGAdvectWaterBrush",
          [](AllRenderers& a) {
@@ -1156,7 +1156,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
         glBindTexture(GL_TEXTURE_2D, 0);
     };
     auto noteTexel = [](const Target& t, int x, int y) {
-        Lumora::render::noteDrawnRegion(t.texture, t.width, t.height, (x + 0.5f) / t.width,
+        Lumora::render::FrameNotes::current().noteRegion(t.texture, t.width, t.height, (x + 0.5f) / t.width,
                                         (y + 0.5f) / t.height, (x + 0.5f) / t.width,
                                         (y + 0.5f) / t.height);
     };
@@ -1215,7 +1215,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
             all.frame(12.0f);
             // Paint all over, so that a change shows in its neighbours too.
             fillPainting(all.advect);
-            Lumora::render::noteDrawnInto(all.advect.texture, all.advect.width,
+            Lumora::render::FrameNotes::current().noteDrawn(all.advect.texture, all.advect.width,
                                           all.advect.height);
             bindScreen();
             all.mix.draw();

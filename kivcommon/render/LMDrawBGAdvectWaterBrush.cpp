@@ -8,7 +8,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/gl/LinearTexture.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
@@ -256,7 +256,7 @@ LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
     mGL->quad.release();
     mGL->previous.release();
     mGL->reachFramebuffer.release();
-    render::forgetReader(mGL);
+    render::FrameNotes::forgetReader(mGL);
     delete mGL;
 }
 
@@ -269,7 +269,7 @@ void LMDrawBGAdvectWaterBrush::initialize(float width, float height, int mode) {
 void LMDrawBGAdvectWaterBrush::draw() {
     LMIRenderer::draw();
     // Whatever this pass reads holds the drops drawn before it.
-    render::flushDeferredDraws();
+    render::FrameNotes::current().flush();
     // Without a target there is nothing to carry on; without the drops'
     // picture nothing is wet.
     if (mSettings.targetTexture == 0 || mSettings.radialTexture == 0) return;
@@ -301,7 +301,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // clear of the targets, a new picture or a new flow) or with other
     // inputs covers the whole target, and then measures how far the flow
     // reaches.
-    const render::DrawnRegion drops = render::takeDrawnRegion(mSettings.radialTexture, mGL);
+    const render::DrawnRegion drops = render::FrameNotes::current().take(mSettings.radialTexture, mGL);
     gl.lastDrops = drops;
     GL::Inputs inputs;
     inputs.target = mSettings.targetTexture;
@@ -385,12 +385,12 @@ void LMDrawBGAdvectWaterBrush::draw() {
     textures.end();
     if (part) {
         // The centres of the texels drawn; none drawn, nothing changed.
-        if (draw.width > 0 && draw.height > 0) render::noteDrawnRegion(mSettings.targetTexture, copyWidth, copyHeight,
+        if (draw.width > 0 && draw.height > 0) render::FrameNotes::current().noteRegion(mSettings.targetTexture, copyWidth, copyHeight,
                                 (draw.x + 0.5f) / copyWidth, (draw.y + 0.5f) / copyHeight,
                                 (draw.x + draw.width - 0.5f) / copyWidth,
                                 (draw.y + draw.height - 0.5f) / copyHeight);
     } else {
-        render::noteDrawnInto(mSettings.targetTexture, copyWidth, copyHeight);
+        render::FrameNotes::current().noteDrawn(mSettings.targetTexture, copyWidth, copyHeight);
     }
     if (!following && !gl.wholePasses) {
         gl.measureFlowReach(mSettings.velocityTexture, copyWidth, copyHeight);

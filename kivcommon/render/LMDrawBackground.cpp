@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/RendererGL.h"
 
@@ -60,7 +60,7 @@ void LMDrawBackground::initialize(float width, float height) {
 void LMDrawBackground::draw() {
     LMIRenderer::draw();
     // Whatever this pass reads holds the drops drawn before it.
-    render::flushDeferredDraws();
+    render::FrameNotes::current().flush();
     // Resolving may upload, and so rebind, before anything of ours is bound.
     const unsigned texture = resolveTexture(mTextureName.c_str(), nullptr, nullptr);
     if (texture == 0) return;

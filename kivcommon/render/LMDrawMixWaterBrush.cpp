@@ -7,7 +7,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/PaperTexture.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
@@ -279,7 +279,7 @@ LMDrawMixWaterBrush::~LMDrawMixWaterBrush() {
     mGL->quad.release();
     mGL->paper.release();
     mGL->look.release();
-    render::forgetReader(mGL);
+    render::FrameNotes::forgetReader(mGL);
     delete mGL;
 }
 
@@ -331,7 +331,7 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
 void LMDrawMixWaterBrush::draw() {
     LMIRenderer::draw();
     // Whatever this pass reads holds the drops drawn before it.
-    render::flushDeferredDraws();
+    render::FrameNotes::current().flush();
     if (!(mWidth > 0.0f) || !(mHeight > 0.0f)) return;
     // Resolving may upload, and so rebind, before anything of ours is bound.
     int backgroundWidth = 0;
@@ -349,7 +349,7 @@ void LMDrawMixWaterBrush::draw() {
     // never drawn here gets the surface's. The drops' picture (wetness)
     // changes only with the painting: the drops of a frame are drawn, then
     // advected into the painting.
-    const render::DrawnTexture density = render::drawnInto(s.densityTexture);
+    const render::DrawnTexture density = render::FrameNotes::current().drawn(s.densityTexture);
     GL::LookKey key;
     key.surface[0] = mWidth;
     key.surface[1] = mHeight;
@@ -382,8 +382,8 @@ void LMDrawMixWaterBrush::draw() {
         // engine drew into the painting and where the drops' picture had
         // drops, this time or the time before (it is cleared in between):
         // there, as far as the layer's reads reach, it is drawn again.
-        const render::DrawnRegion painted = render::takeDrawnRegion(s.densityTexture, mGL);
-        const render::DrawnRegion wet = render::takeDrawnRegion(s.alphaTexture, mGL);
+        const render::DrawnRegion painted = render::FrameNotes::current().take(s.densityTexture, mGL);
+        const render::DrawnRegion wet = render::FrameNotes::current().take(s.alphaTexture, mGL);
         GL::LookKey unpainted = key;
         unpainted.densityDraws = gl.lookKey.densityDraws;
         int box[4] = {0, 0, key.width, key.height};

@@ -7,7 +7,7 @@
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/gl/LinearTexture.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/RendererGL.h"
@@ -194,7 +194,7 @@ void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<flo
 }
 
 void LMDrawRadialWaterBrush::GL::flushDeferred() {
-    render::withdrawDeferred(this);
+    render::FrameNotes::withdraw(this);
     if (vertices.empty()) return;
     if (program.name == 0 || stream.name == 0) {
         vertices.clear();
@@ -238,7 +238,7 @@ void LMDrawRadialWaterBrush::GL::noteRegion() const {
         x0 = y0 = -1.0f;
         x1 = y1 = 1.0f;
     }
-    render::noteDrawnRegion(static_cast<unsigned>(texture), batch.target.viewport[2], batch.target.viewport[3],
+    render::FrameNotes::current().noteRegion(static_cast<unsigned>(texture), batch.target.viewport[2], batch.target.viewport[3],
                             x0 * 0.5f + 0.5f, y0 * 0.5f + 0.5f, x1 * 0.5f + 0.5f,
                             y1 * 0.5f + 0.5f);
 }
@@ -289,7 +289,7 @@ void LMDrawRadialWaterBrush::GL::warmUp(unsigned graph, unsigned mask) {
 }
 
 void LMDrawRadialWaterBrush::GL::discardBatch() {
-    render::withdrawDeferred(this);
+    render::FrameNotes::withdraw(this);
     vertices.clear();
 }
 
@@ -390,7 +390,7 @@ void LMDrawRadialWaterBrush::draw() {
         b.target = bound;
         b.graph = graph;
         b.maskCount = 0;
-        render::deferDraw(&gl);
+        render::FrameNotes::current().defer(&gl);
     }
     float maskUnit = 0.0f;
     if (mask != 0) {

@@ -13,7 +13,7 @@
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "kivcommon/render/gl/OwnedTexture.h"
 #include "kivcommon/render/gl/PassTextures.h"
-#include "kivcommon/render/PassState.h"
+#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/gl/QuadBuffer.h"
 #include "kivcommon/render/gl/ShaderProgram.h"
 #include "kivcommon/render/gl/TargetGuard.h"
@@ -54,7 +54,7 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     void drawBatch(const Batch& b, const std::vector<float>& data,
                    const unsigned* apart = nullptr);
     // Tells the passes that read the bound framebuffer's texture where the
-    // batch's drops lie (render::noteDrawnRegion).
+    // batch's drops lie (FrameNotes, rule 2).
     void noteRegion() const;
     // Draws once with the drops' state, so that the first touch finds the
     // program's code made; once per context.
