@@ -14,7 +14,7 @@
 #include "ReferencePass.h"
 #include "component/WaterColorComponent.h"
 #include "hostkit/ComponentSession.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RendererAccess.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"

@@ -20,7 +20,7 @@
 #include "engine/LMTextureManager.h"
 #include "hostkit/ComponentSession.h"
 #include "kivcommon/render/gl/LinearTexture.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RendererAccess.h"
 #include "platform/TouchAction.h"
 #include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"

@@ -23,7 +23,7 @@
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/frame/FrameNotes.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RendererAccess.h"
 #include "kivcommon/render/gl/ShaderProgram.h"
 #include "platform/LogCapture.h"
 #include "support/DrawRecorder.h"

@@ -6,7 +6,7 @@
 
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "kivcommon/RendererCallLog.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RendererAccess.h"
 
 namespace testsupport {
 
