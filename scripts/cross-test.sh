@@ -34,8 +34,9 @@ layout=(host_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values, or (the advect regions) one run of the renderers
 # against another on the same machine: left to the native runs.
-slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test
-         advect_region_test)
+slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test advect_region_test
+         composite_test radial_brush_test advect_pass_test look_layer_test
+         renderer_lifecycle_test shader_program_test)
 
 join() { local IFS='|'; echo "$*"; }
 
