@@ -3,6 +3,7 @@
 // The advect pass's GL side. Only advect/ and RendererAccess.h include this.
 
 #include <algorithm>
+#include <string>
 
 #include "engine/LMDrawBGAdvectWaterBrush.h"
 #include "kivcommon/render/frame/FrameNotes.h"
@@ -42,6 +43,8 @@ struct LMDrawBGAdvectWaterBrush::GL {
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
+    // The const lines the fragment source is compiled with.
+    std::string constants;
     render::ShaderProgram program;
     render::QuadBuffer quad;
     // The previous frame of the target, copied from it before each pass.

@@ -2,8 +2,29 @@
 
 // The advect pass's programs. Only advect/ includes this.
 
+#include "kivcommon/render/gl/ShaderProgram.h"
+
 namespace Lumora {
 namespace advect {
+
+// The numbers the pass's shader shares with the region arithmetic that finds
+// on the CPU which texels a pass may change (wetBoxes); the shader gets them
+// as const lines in front of its source (kSharedConstants).
+// How fast the flow carries wet paint.
+inline constexpr double kFlowSpeed = 0.05;
+// How far the flow breaks up the outline of the drops' picture.
+inline constexpr double kWobble = 1.5;
+// How fast the drops' push spreads the paint.
+inline constexpr double kSpreadRate = 0.008;
+// How far the three neighbours lie, as a share of the shorter side: a fresh
+// drop's paint then starts as small as it should.
+inline constexpr double kReach = 0.06;
+// The neighbours off the vertical, across per unit of reach (cos 30 degrees).
+inline constexpr double kAcross = 0.866;
+
+inline constexpr render::ShaderConstant kSharedConstants[] = {
+    {"kFlowSpeed", kFlowSpeed}, {"kWobble", kWobble}, {"kSpreadRate", kSpreadRate},
+    {"kReach", kReach},         {"kAcross", kAcross}};
 
 // The painting holds the pigment's colour with its amount in alpha, apart:
 // premultiplied into eight bits, a thinning wash of a dark colour rounds its
@@ -26,16 +47,10 @@ uniform float uHasVelocity;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
 
-const float kFlowSpeed = 0.05;
-const float kWobble = 1.5;
-const float kSpreadRate = 0.008;
 const float kThinning = 0.3;
 const float kDeposit = 0.8;
 const float kLift = 0.08;
 const float kColourTake = 0.4;
-// How far the three neighbours lie, as a share of the shorter side: a
-// fresh drop's paint then starts as small as it should.
-const float kReach = 0.06;
 
 vec2 push(vec4 radial) {
     return (radial.rg - 0.5) * (2.0 * step(0.002, radial.a));
@@ -48,7 +63,7 @@ void main() {
     // pushes they see), and its outline broken up along the noise.
     vec2 wetUv = vUv + flow * kWobble * uShortSide;
     vec2 up = vec2(0.0, kReach) * uShortSide;
-    vec2 right = vec2(0.866 * kReach, -0.5 * kReach) * uShortSide;
+    vec2 right = vec2(kAcross * kReach, -0.5 * kReach) * uShortSide;
     vec4 a = texture2D(uRadial, wetUv + up);
     vec4 b = texture2D(uRadial, wetUv + right);
     vec4 c = texture2D(uRadial, wetUv + vec2(-right.x, right.y));
@@ -61,8 +76,8 @@ void main() {
     vec4 held = texture2D(uPrevious, vUv - velocity);
     vec4 paint = vec4(held.rgb * held.a, held.a);
 
-    float divergence = (push(a).y + dot(push(b), vec2(0.866, -0.5)) +
-                        dot(push(c), vec2(-0.866, -0.5))) * (spread * 4.0 / (3.0 * kReach));
+    float divergence = (push(a).y + dot(push(b), vec2(kAcross, -0.5)) +
+                        dot(push(c), vec2(-kAcross, -0.5))) * (spread * 4.0 / (3.0 * kReach));
     paint *= clamp(1.0 - kThinning * divergence, 0.8, 1.25);
 
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;

@@ -31,18 +31,15 @@ namespace {
 
 using advect::Box;
 
-// The shader's reach, for finding on the CPU which texels a pass may change:
-// its taps lie kWobble times the flow and kReach (as 0.866 kReach across,
-// kReach up) from the texel, in units of the shorter side; the painting is
-// read back from up to the pushes and the flow's carry away. These are the
-// shader's constants of the same names; one that grows there must grow
-// here, or passes in part miss texels (the renderers' test of the reach
-// fails then).
-constexpr double kWobble = 1.5;
-constexpr double kReachAcross = 0.866 * 0.06;
-constexpr double kReachUp = 0.06;
-constexpr double kSpreadRate = 0.008;
-constexpr double kFlowSpeed = 0.05;
+// The shader's reach: its taps lie kWobble times the flow and kReach (as
+// kAcross kReach across, kReach up) from the texel, in units of the shorter
+// side; the painting is read back from up to the pushes and the flow's carry
+// away.
+using advect::kFlowSpeed;
+using advect::kSpreadRate;
+using advect::kWobble;
+constexpr double kReachAcross = advect::kAcross * advect::kReach;
+constexpr double kReachUp = advect::kReach;
 
 // The texel edge at value (0..1 across size texels), widened by extra
 // texels, within 0..size.
@@ -145,7 +142,7 @@ LMDrawBGAdvectWaterBrush::GL::Inputs LMDrawBGAdvectWaterBrush::GL::inputsFor(
 bool LMDrawBGAdvectWaterBrush::GL::prepare() {
     if (!program.name) {
         if (!program.ensure("LMDrawBGAdvectWaterBrush", vertexSource, fragmentSource,
-                            advect::kAttributes, 1)) {
+                            advect::kAttributes, 1, constants.c_str())) {
             return false;
         }
         const unsigned p = program.name;
@@ -239,6 +236,7 @@ void LMDrawBGAdvectWaterBrush::GL::drawPass(bool part, const Box& draw) {
 LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
     mGL->vertexSource = render::kQuadWithBackgroundVertexShader;
     mGL->fragmentSource = advect::kFragmentShader;
+    mGL->constants = render::constantLines(advect::kSharedConstants);
 }
 
 LMDrawBGAdvectWaterBrush::~LMDrawBGAdvectWaterBrush() {
