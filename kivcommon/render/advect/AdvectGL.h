@@ -90,13 +90,6 @@ struct LMDrawBGAdvectWaterBrush::GL {
     void measureFlowReach(unsigned velocity, int width, int height);
     render::ShaderProgram reachProgram;
     render::OwnedFramebuffer reachFramebuffer;
-    // For tests: every pass over the whole target, as before the region.
-    bool wholePasses = false;
-    // Passes drawn over part of the target, and the texels they drew; the
-    // drops' region the last pass took.
-    unsigned partPasses = 0;
-    double partTexels = 0.0;
-    render::DrawnRegion lastDrops;
 };
 
 }  // namespace Lumora

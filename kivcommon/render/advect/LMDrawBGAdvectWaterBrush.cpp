@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/advect/AdvectGL.h"
 #include "kivcommon/render/advect/AdvectShaders.h"
 #include "kivcommon/render/gl/LinearTexture.h"
@@ -229,8 +230,6 @@ void LMDrawBGAdvectWaterBrush::GL::drawPass(bool part, const Box& draw) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, box.y, box.width, box.height);
     quad.draw(0);
-    ++partPasses;
-    partTexels += static_cast<double>(draw.width) * draw.height;
 }
 
 LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
@@ -282,7 +281,9 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // pass after which no drops were drawn (the priming after a clear, a new
     // picture or a new flow) or with other inputs covers the whole target.
     const render::DrawnRegion drops = notes.take(mSettings.radialTexture, mGL);
-    gl.lastDrops = drops;
+    render::RenderStatistics& statistics = render::currentStatistics();
+    statistics.advectLastDrops = drops;
+    const bool whole = render::currentOptions().wholePasses;
     const GL::Inputs inputs = GL::inputsFor(mSettings, background, gl.viewport, shortX, shortY);
     const bool following = gl.inputsKnown && inputs == gl.inputs && drops.any;
     gl.inputs = inputs;
@@ -292,7 +293,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // The region: the texels the drops' water can reach, and what they read.
     Box draw;
     Box read;
-    const bool part = following && !gl.wholePasses && gl.flowReach >= 0.0f &&
+    const bool part = following && !whole && gl.flowReach >= 0.0f &&
                       wetBoxes(drops, shortX, shortY, gl.flowReach, mSettings.noiseVectorScalar,
                                mSettings.radialVectorScalar, width, height, draw, read);
 
@@ -314,8 +315,10 @@ void LMDrawBGAdvectWaterBrush::draw() {
         notes.noteRegion(mSettings.targetTexture, width, height, (draw.x + 0.5f) / width,
                          (draw.y + 0.5f) / height, (draw.x + draw.width - 0.5f) / width,
                          (draw.y + draw.height - 0.5f) / height);
+        ++statistics.advectPartPasses;
+        statistics.advectPartTexels += static_cast<double>(draw.width) * draw.height;
     }
-    if (!following && !gl.wholePasses) {
+    if (!following && !whole) {
         gl.measureFlowReach(mSettings.velocityTexture, width, height);
     }
 }

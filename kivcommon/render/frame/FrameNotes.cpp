@@ -1,20 +1,17 @@
 #include "kivcommon/render/frame/FrameNotes.h"
 
-#include <EGL/egl.h>
-
 #include <algorithm>
 #include <cmath>
-#include <map>
+
+#include "kivcommon/render/gl/PerContext.h"
 
 namespace Lumora {
 namespace render {
 namespace {
 
-// The one place the notes live, by EGL context (see the header for why).
-// Entries come with a context's first pass and stay, as small as the
-// context's targets.
-std::map<void*, FrameNotes>& notesByContext() {
-    static std::map<void*, FrameNotes> notes;
+// The one place the notes live (see the header for why by context).
+PerContext<FrameNotes>& notesByContext() {
+    static PerContext<FrameNotes> notes;
     return notes;
 }
 
@@ -40,24 +37,24 @@ int texelWithin(double texel, int side) {
     return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
 }
 
-FrameNotes& FrameNotes::current() { return notesByContext()[eglGetCurrentContext()]; }
+FrameNotes& FrameNotes::current() { return notesByContext().current(); }
 
 void FrameNotes::withdraw(DeferredDraw* draw) {
-    for (auto& entry : notesByContext()) {
-        std::vector<DeferredDraw*>& list = entry.second.mDeferred;
+    notesByContext().forEach([draw](FrameNotes& notes) {
+        std::vector<DeferredDraw*>& list = notes.mDeferred;
         list.erase(std::remove(list.begin(), list.end(), draw), list.end());
-    }
+    });
 }
 
 void FrameNotes::forgetReader(const void* reader) {
-    for (auto& entry : notesByContext()) {
-        for (Drawn& d : entry.second.mDrawn) {
+    notesByContext().forEach([reader](FrameNotes& notes) {
+        for (Drawn& d : notes.mDrawn) {
             d.readers.erase(
                 std::remove_if(d.readers.begin(), d.readers.end(),
                                [reader](const Reader& r) { return r.reader == reader; }),
                 d.readers.end());
         }
-    }
+    });
 }
 
 void FrameNotes::defer(DeferredDraw* draw) {

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/gl/TargetGuard.h"
 #include "kivcommon/render/mix/MixGL.h"
@@ -278,7 +279,8 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
     LookKey unpainted = key;
     unpainted.densityDraws = lookKey.densityDraws;
     int box[4] = {0, 0, key.width, key.height};
-    const bool part = lookReady && tracked && unpainted == lookKey && !wholeLooks &&
+    const bool part = lookReady && tracked && unpainted == lookKey &&
+                      !render::currentOptions().wholePasses &&
                       lastWetKnown &&
                       lookBox(painted, wet, lastWet, width, height, key.width, key.height, box);
     // What the drops' picture holds: the drops drawn since the clear before
@@ -286,6 +288,7 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
     if (wet.any) lastWet = wet;
     lastWetKnown = s.alphaTexture != 0;
 
+    render::RenderStatistics& statistics = render::currentStatistics();
     const render::TargetGuard guard;
     lookReady = look.bindOrCreate(key.width, key.height);
     if (!lookReady) {
@@ -298,12 +301,12 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
         if (part) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(box[0], box[1], box[2], box[3]);
-            ++partLooks;
+            ++statistics.lookPartDraws;
         }
         drawLook(s, width, height);
     }
     lookKey = key;
-    ++lookDraws;
+    ++statistics.lookDraws;
 }
 
 void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background,

@@ -80,13 +80,7 @@ struct LMDrawMixWaterBrush::GL {
     // known.
     bool lastWetKnown = false;
     render::DrawnRegion lastWet;
-    // For tests: the layer drawn whole every time, as before the regions;
-    // and how often it was drawn in part.
-    bool wholeLooks = false;
-    unsigned partLooks = 0;
     bool lookReady = false;
-    // Passes drawn into the layer, for the engine's tests.
-    int lookDraws = 0;
 };
 
 }  // namespace Lumora

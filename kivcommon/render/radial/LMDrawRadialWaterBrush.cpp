@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
+#include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/gl/PassTextures.h"
 #include "kivcommon/render/radial/RadialGL.h"
 #include "kivcommon/render/radial/RadialShaders.h"
@@ -299,7 +300,10 @@ void LMDrawRadialWaterBrush::initialize(float width, float height) {
 
 void LMDrawRadialWaterBrush::draw() {
     LMIRenderer::draw();
-    if (mGL->recorder) mGL->recorder->push_back(mSettings);
+    const render::RenderStatistics& statistics = render::currentStatistics();
+    if (statistics.radialDraws && statistics.radialDrawsOf == this) {
+        statistics.radialDraws->push_back(mSettings);
+    }
     if (!(std::min(mWidth, mHeight) > 0.0f)) return;
 
     // Resolving may upload, and so rebind, before anything of ours is bound.

@@ -65,9 +65,6 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
         int maskCount = 0;
     } batch;
     std::vector<float> vertices;
-
-    // While set, every draw() appends the settings it drew with.
-    std::vector<LMDrawRadialWaterBrush::Settings>* recorder = nullptr;
 };
 
 }  // namespace Lumora

@@ -26,6 +26,7 @@
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/frame/FrameNotes.h"
+#include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/RendererAccess.h"
 #include "kivcommon/render/gl/ShaderProgram.h"
 #include "platform/LogCapture.h"

@@ -34,8 +34,10 @@ TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
             AdvectRig rig;
             glDeleteTextures(1, &rig.flow);
             rig.flow = uniformFlow(flow.x, flow.y);
-            auto& gl = Lumora::RendererGLAccess::gl(rig.brush);
-            gl.wholePasses = whole == 1;
+            Lumora::render::RenderOptions options;
+            options.wholePasses = whole == 1;
+            const Lumora::render::ScopedRenderOptions drawn(options);
+            Lumora::render::currentStatistics() = Lumora::render::RenderStatistics{};
             fillPainting(rig.advect);
             rig.radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
             // Water that brings pigment, no push, in one texel.
@@ -51,7 +53,7 @@ TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
                                             4.5f / 9.0f, 8.5f / 16.0f);
             rig.advectOnce();
             painted[whole] = rig.advect.pixels();
-            partPasses[whole] = gl.partPasses;
+            partPasses[whole] = Lumora::render::currentStatistics().advectPartPasses;
         }
         EXPECT_EQ(partPasses[0], 1u) << flow.x << ", " << flow.y;
         EXPECT_EQ(partPasses[1], 0u);

@@ -73,7 +73,10 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
         for (int whole = 0; whole < 2; ++whole) {
             AllRenderers all;
             auto& gl = RendererProbe::gl(all.mix);
-            gl.wholeLooks = whole == 1;
+            Lumora::render::RenderOptions options;
+            options.wholePasses = whole == 1;
+            const Lumora::render::ScopedRenderOptions drawn(options);
+            Lumora::render::currentStatistics() = Lumora::render::RenderStatistics{};
             // The layer's first draw knows nothing of what came before. A
             // small drop, so that the drops' picture changes in part.
             all.frame(12.0f);
@@ -89,7 +92,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
             all.mix.draw();
             glBindFramebuffer(GL_FRAMEBUFFER, gl.look.framebuffer.name);
             layers[whole] = readPixels(0, 0, gl.look.texture.width, gl.look.texture.height);
-            partLooks[whole] = gl.partLooks;
+            partLooks[whole] = Lumora::render::currentStatistics().lookPartDraws;
         }
         EXPECT_GT(partLooks[0], 0u);
         EXPECT_EQ(partLooks[1], 0u);
@@ -100,7 +103,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
 TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
     AllRenderers all;
     all.frame();
-    const int& looks = RendererProbe::gl(all.mix).lookDraws;
+    const int& looks = Lumora::render::currentStatistics().lookDraws;
     auto composite = [&] {
         bindScreen();
         all.mix.setAlphaDensityTextureID(all.radial.texture, all.advect.texture);
@@ -131,7 +134,7 @@ TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = RendererProbe::gl(all.mix).lookDraws;
+        const int before = looks;
         c.change();
         composite();
         EXPECT_EQ(looks, before + (c.redrawn ? 1 : 0));
