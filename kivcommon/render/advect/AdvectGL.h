@@ -37,9 +37,10 @@ struct LMDrawBGAdvectWaterBrush::GL {
     bool copyPrevious(bool part, const Box& read);
     // The settings into the program's uniforms.
     void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY);
-    // Draws the pass over the whole viewport, or only over draw when part,
-    // within a scissor box of the caller's.
-    void drawPass(bool part, const Box& draw);
+    // Draws the pass with settings s over the whole viewport, or only over
+    // draw when part, within a scissor box of the caller's.
+    void drawPass(const LMDrawBGAdvectWaterBrush::Settings& s, unsigned background, bool part,
+                  const Box& draw);
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
@@ -80,6 +81,9 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // The inputs of a pass with settings s.
     static Inputs inputsFor(const LMDrawBGAdvectWaterBrush::Settings& s, unsigned background,
                             const int viewport[4], float shortX, float shortY);
+    // Remembers next as the inputs of the pass; true when the pass follows
+    // drops with the inputs of the pass before, and may then draw in part.
+    bool follows(const Inputs& next, const render::DrawnRegion& drops);
     bool inputsKnown = false;
     Inputs inputs;
     // The largest flow component the pass reads, measured after a whole

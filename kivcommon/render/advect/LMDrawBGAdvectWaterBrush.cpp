@@ -92,6 +92,23 @@ bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, do
     return draw.width < width || draw.height < height;
 }
 
+// Tells the mix brush where a pass of width x height drew into target (all
+// of it, or draw when part), and counts a pass in part.
+void notePass(unsigned target, int width, int height, bool part, const Box& draw,
+              render::FrameNotes& notes, render::RenderStatistics& statistics) {
+    if (!part) {
+        notes.noteDrawn(target, width, height);
+        return;
+    }
+    // The centres of the texels drawn; none drawn, nothing changed.
+    if (draw.width <= 0 || draw.height <= 0) return;
+    notes.noteRegion(target, width, height, (draw.x + 0.5f) / width, (draw.y + 0.5f) / height,
+                     (draw.x + draw.width - 0.5f) / width,
+                     (draw.y + draw.height - 0.5f) / height);
+    ++statistics.advectPartPasses;
+    statistics.advectPartTexels += static_cast<double>(draw.width) * draw.height;
+}
+
 }  // namespace
 
 void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width, int height) {
@@ -206,7 +223,21 @@ void LMDrawBGAdvectWaterBrush::GL::setUniforms(const Settings& s, float shortX, 
     if (uFlipBackground >= 0) glUniform1f(uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
 }
 
-void LMDrawBGAdvectWaterBrush::GL::drawPass(bool part, const Box& draw) {
+bool LMDrawBGAdvectWaterBrush::GL::follows(const Inputs& next, const render::DrawnRegion& drops) {
+    const bool following = inputsKnown && next == inputs && drops.any;
+    inputs = next;
+    inputsKnown = true;
+    if (!following) flowReach = -1.0f;
+    return following;
+}
+
+void LMDrawBGAdvectWaterBrush::GL::drawPass(const Settings& s, unsigned background, bool part,
+                                            const Box& draw) {
+    render::PassTextures textures;
+    textures.bind(0, previous.name);
+    textures.bind(1, s.radialTexture);
+    textures.bind(2, s.velocityTexture);
+    textures.bind(3, background);
     glDisable(GL_BLEND);
     if (!part) {
         quad.draw(0);
@@ -284,11 +315,8 @@ void LMDrawBGAdvectWaterBrush::draw() {
     render::RenderStatistics& statistics = render::currentStatistics();
     statistics.advectLastDrops = drops;
     const bool whole = render::currentOptions().wholePasses;
-    const GL::Inputs inputs = GL::inputsFor(mSettings, background, gl.viewport, shortX, shortY);
-    const bool following = gl.inputsKnown && inputs == gl.inputs && drops.any;
-    gl.inputs = inputs;
-    gl.inputsKnown = true;
-    if (!following) gl.flowReach = -1.0f;
+    const bool following =
+        gl.follows(GL::inputsFor(mSettings, background, gl.viewport, shortX, shortY), drops);
 
     // The region: the texels the drops' water can reach, and what they read.
     Box draw;
@@ -300,24 +328,8 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // The drawing.
     if (!gl.copyPrevious(part, read)) return;
     gl.setUniforms(mSettings, shortX, shortY);
-    render::PassTextures textures;
-    textures.bind(0, gl.previous.name);
-    textures.bind(1, mSettings.radialTexture);
-    textures.bind(2, mSettings.velocityTexture);
-    textures.bind(3, background);
-    gl.drawPass(part, draw);
-    textures.end();
-
-    if (!part) {
-        notes.noteDrawn(mSettings.targetTexture, width, height);
-    } else if (draw.width > 0 && draw.height > 0) {
-        // The centres of the texels drawn; none drawn, nothing changed.
-        notes.noteRegion(mSettings.targetTexture, width, height, (draw.x + 0.5f) / width,
-                         (draw.y + 0.5f) / height, (draw.x + draw.width - 0.5f) / width,
-                         (draw.y + draw.height - 0.5f) / height);
-        ++statistics.advectPartPasses;
-        statistics.advectPartTexels += static_cast<double>(draw.width) * draw.height;
-    }
+    gl.drawPass(mSettings, background, part, draw);
+    notePass(mSettings.targetTexture, width, height, part, draw, notes, statistics);
     if (!following && !whole) {
         gl.measureFlowReach(mSettings.velocityTexture, width, height);
     }
