@@ -62,9 +62,9 @@ int texelWithin(double texel, int side);
 // 3. Taken: a reader takes the region drawn since its last take, which
 //    starts a new one. Its first take gives the whole texture: it did not
 //    see what came before.
-// 4. Gone: a renderer that goes, or loses its context, leaves the notes of
-//    every context (withdraw, forgetReader), since the context current then
-//    need not be the one it drew in.
+// 4. Gone: a renderer that goes leaves the notes of every context
+//    (withdraw, forgetReader), and one whose context is lost withdraws what
+//    it put off: the context current then need not be the one it drew in.
 //
 // The notes are found by the current EGL context: the renderers are the
 // engine's objects, made by the plug-in through the engine's public

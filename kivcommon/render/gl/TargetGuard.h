@@ -22,6 +22,8 @@ struct BoundTarget {
 class TargetGuard {
 public:
     TargetGuard() : mCaller(BoundTarget::current()) {}
+    // For a caller's target already read.
+    explicit TargetGuard(const BoundTarget& caller) : mCaller(caller) {}
     ~TargetGuard() { mCaller.bind(); }
     TargetGuard(const TargetGuard&) = delete;
     TargetGuard& operator=(const TargetGuard&) = delete;

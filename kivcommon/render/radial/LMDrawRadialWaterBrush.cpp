@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/RenderStatistics.h"
@@ -196,10 +197,15 @@ void LMDrawRadialWaterBrush::GL::flushDeferred() {
         vertices.clear();
         return;
     }
-    // Drawn where the drops were drawn, whatever the caller bound since.
+    // Drawn where the drops were drawn, whatever the caller bound since; the
+    // caller's target is only put back when it had to be moved.
     {
-        const render::TargetGuard guard;
-        if (guard.caller() != batch.target) batch.target.bind();
+        const render::BoundTarget caller = render::BoundTarget::current();
+        std::optional<render::TargetGuard> guard;
+        if (caller != batch.target) {
+            guard.emplace(caller);
+            batch.target.bind();
+        }
         drawBatch(batch, vertices);
         noteRegion();
     }
