@@ -39,6 +39,10 @@ const char* const kRenderHelp =
     "Plays gestures on the scene in a headless GL context and writes the pictures.\n"
     WATERCOLOR_PICTURE_HELP
     "  --gestures FILE      gesture file to play (default: the built-in demonstration)\n"
+    "  --auto               paint the whole photograph by a plan made from its edges and\n"
+    "                       regions, and write the plan as plan.txt beside the pictures\n"
+    "  --style NAME         the plan of --auto: loose (large washes, long strokes;\n"
+    "                       default) or detailed (half-size drops, more strokes, dabs)\n"
     "  --frames N           draw exactly N frames (default: until the scene rests)\n"
     "  --max-frames N       stop there if the scene has not come to rest (default 5000)\n"
     "  --out DIR            output folder (default watercolor-out): final.png,\n"
@@ -261,10 +265,21 @@ void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
 bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& out,
                         std::string& error) {
     RenderOptions o;
+    bool styleGiven = false;
     std::vector<Option> options = commonOptions(o.common);
     addBrushOptions(options, o.common);
     const std::vector<Option> own = {
         {"--gestures", true, text(o.gestures)},
+        {"--auto", false, flag(o.autoPaint, true)},
+        {"--style", true,
+         [&o, &styleGiven](const std::string& value, std::string& problem) {
+             if (!parseAutoStyle(value, o.style)) {
+                 problem = "'" + value + "' is not loose or detailed";
+                 return false;
+             }
+             styleGiven = true;
+             return true;
+         }},
         {"--frames", true, whole(o.frames, 1, 1000000)},
         {"--max-frames", true, whole(o.maxFrames, 1, 1000000)},
         {"--out", true, text(o.out)},
@@ -303,6 +318,18 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
     if (!parseWith(arguments, options, "render", error, &o.passOn)) return false;
     if (o.out == "-" && o.every > 0) {
         error = "option --every: frames need an output folder, not standard output";
+        return false;
+    }
+    if (o.autoPaint && o.out == "-") {
+        error = "option --auto: the plan it writes needs an output folder, not standard output";
+        return false;
+    }
+    if (o.autoPaint && !o.gestures.empty()) {
+        error = "option --auto: paints by its own plan, not by --gestures";
+        return false;
+    }
+    if (styleGiven && !o.autoPaint) {
+        error = "option --style: chooses the plan of --auto, which is not given";
         return false;
     }
     out = o;

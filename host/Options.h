@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AutoPainter.h"
 #include "host/BrushControls.h"
 #include "host/Gestures.h"
 #include "host/Pictures.h"
@@ -28,6 +29,9 @@ struct CommonOptions {
 struct RenderOptions {
     CommonOptions common;
     std::string gestures;  // empty: the built-in demonstration
+    // Paint the photograph by a plan made from it, instead of gestures.
+    bool autoPaint = false;
+    AutoStyle style = AutoStyle::Loose;
     long frames = 0;       // 0: until the scene rests
     long maxFrames = 5000;
     std::string out = "watercolor-out";

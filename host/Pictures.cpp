@@ -1,5 +1,7 @@
 #include "host/Pictures.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 
@@ -79,6 +81,17 @@ int Pictures::largestFixedSide(int width, int height) const {
         side = std::max(side, std::max(image->width, image->height));
     }
     return side;
+}
+
+PictureFiles absolutePaths(PictureFiles files) {
+    for (std::string* name : files.all()) {
+        if (name->empty()) continue;
+        if (char* resolved = realpath(name->c_str(), nullptr)) {
+            *name = resolved;
+            free(resolved);
+        }
+    }
+    return files;
 }
 
 std::string Pictures::origin(const std::string& name) const {

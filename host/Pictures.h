@@ -34,6 +34,10 @@ struct PictureFiles {
     }
 };
 
+// The files named, each by its absolute path where it exists, for a
+// gesture file that may be played from another folder.
+PictureFiles absolutePaths(PictureFiles files);
+
 // The six pictures the scene asks for, by the names it asks for them: the
 // files the user named, the kit's generated pictures for the others.
 class Pictures : public hostkit::GeneratedPictures {

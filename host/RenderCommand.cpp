@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "host/AnimationWriter.h"
+#include "host/AutoRender.h"
 #include "host/Commands.h"
 #include "host/Files.h"
 #include "host/Gestures.h"
@@ -136,6 +137,7 @@ int runRender(const std::vector<std::string>& arguments) {
     int width = 0, height = 0;
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
                       pictures.photograph().width, pictures.photograph().height, width, height);
+    if (options.autoPaint) script = autoPaintScript(options, pictures, width, height);
 
     hostkit::HeadlessContext gl;
     if (!gl.create(width, height)) {
@@ -317,7 +319,9 @@ int runRender(const std::vector<std::string>& arguments) {
         }
     }
     if (stopped()) return 128 + stopSignal();
-    if ((options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
+    const std::string plan = options.autoPaint ? formatPlan(script, options.style) : std::string();
+    if ((options.autoPaint && !outputs.addFile("plan.txt", std::vector<uint8_t>(plan.begin(), plan.end()), error)) ||
+        (options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
         (!options.toStandardOutput() && !outputs.addFile("final.png", pngBytes, error))) {
         reportProblem(error);
         return 1;
@@ -358,6 +362,10 @@ int runRender(const std::vector<std::string>& arguments) {
         if (movie.path->empty()) continue;
         std::fprintf(summary, "%s %s (%d frames, %dx%d, %g fps)\n", movie.kind == MovieKind::Mp4 ? "video:    " : "gif:      ",
                      movie.path->c_str(), movie.writer.frames(), movie.width, movie.height, options.fps);
+    }
+    if (options.autoPaint) {
+        std::fprintf(summary, "plan:      %s (%zu events, style %s, seed %u)\n", outputs.path("plan.txt").c_str(),
+                     script.events.size(), autoStyleName(options.style), options.common.seed);
     }
     if (options.every > 0) {
         std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
