@@ -23,6 +23,7 @@
 
 #include "host/Image.h"
 #include "host/tests/MovieProbe.h"
+#include "host/tests/TestLandscape.h"
 #include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
@@ -689,6 +690,10 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         {{"--size"}, "", "option --size needs a value"},
         {{"--fps", "0"}, "", "option --fps: '0' is not a frame rate from 1 to 60"},
         {{"--frobnicate"}, "", "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
+        {{"--auto", "--gestures", d + "/gestures.txt"}, "", "option --auto: paints by its own plan, not by --gestures"},
+        {{"--auto", "--out", "-"}, "", "option --auto: the plan it writes needs an output folder, not standard output"},
+        {{"--style", "loose"}, "", "option --style: chooses the plan of --auto, which is not given"},
+        {{"--auto", "--style", "wet"}, "", "option --style: 'wet' is not loose or detailed"},
         {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
         {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
         {{"--gestures", d}, "", "cannot read gesture file '" + d + "': Is a directory"},
@@ -990,6 +995,67 @@ TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
     const Outcome refused = run(every);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "watercolor-host: option --every: frames need an output folder, not standard output\n");
+}
+
+// The share of 8x8 blocks whose colour the paint changed, against the
+// bare background.
+double paintedBlocks(const host::Image& painted, const host::Image& bare) {
+    int blocks = 0, changed = 0;
+    for (int y = 4; y < painted.height; y += 8) {
+        for (int x = 4; x < painted.width; x += 8) {
+            ++blocks;
+            changed += meanDifference(painted, bare, x, y, 4) > 6.0;
+        }
+    }
+    return blocks ? double(changed) / blocks : 0.0;
+}
+
+TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
+    std::string error;
+    const fs::path photo = dir / "lake.png";
+    ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
+    const fs::path empty = gestures("none.txt", "");
+    ASSERT_EQ(render(dir / "bare", {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
+                                    "--no-animation"}).status, 0);
+    const host::Image bare = loadPng(dir / "bare" / "final.png");
+    for (const char* style : {"loose", "detailed"}) {
+        SCOPED_TRACE(style);
+        const fs::path first = dir / (std::string(style) + "-1"), second = dir / (std::string(style) + "-2");
+        const std::vector<std::string> options = {"--bg", photo.string(), "--auto", "--style", style,
+                                                  "--seed", "7", "--no-animation"};
+        const Outcome r = render(first, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("at rest from frame"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("plan:      " + (first / "plan.txt").string() + " ("), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("style ") + style + ", seed 7)"), std::string::npos) << r.out;
+        const host::Image painted = loadPng(first / "final.png");
+        // The plan means to leave at most 4 % bare.
+        EXPECT_GE(paintedBlocks(painted, bare), 0.95);
+
+        ASSERT_EQ(render(second, options).status, 0);
+        EXPECT_EQ(readText(second / "plan.txt"), readText(first / "plan.txt"));
+        EXPECT_EQ(readText(second / "final.png"), readText(first / "final.png"));
+
+        // The plan alone, from another folder, paints the same picture.
+        const fs::path replay = dir / (std::string(style) + "-replay");
+        const Outcome played = run({"render", "--quiet", "--no-animation", "--gestures", (first / "plan.txt").string(),
+                                    "--out", replay.string()});
+        ASSERT_EQ(played.status, 0) << played.err;
+        EXPECT_EQ(readText(replay / "final.png"), readText(first / "final.png"));
+    }
+    // Another seed, another painting.
+    ASSERT_EQ(render(dir / "other", {"--bg", photo.string(), "--auto", "--seed", "8", "--no-animation"}).status, 0);
+    EXPECT_NE(readText(dir / "other" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
+
+    // In a batch each photograph gets the plan it gets alone.
+    const fs::path tall = dir / "tall.png";
+    ASSERT_TRUE(host::savePng(tall.string(), hosttest::landscape(120, 200), error)) << error;
+    const Outcome batch = render(dir / "batch", {"--bg", photo.string(), tall.string(), "--auto", "--seed", "7",
+                                                 "--no-animation", "--jobs", "2"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"), readText(dir / "loose-1" / "final.png"));
+    EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
 }
 
 TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {
