@@ -60,7 +60,9 @@ const char* const kRenderHelp =
     "  --bg FILE... | DIR   several photographs, or a folder of them: each is rendered\n"
     "                       into its own folder of --out with the same gestures and\n"
     "                       seed; --video and --gif then name a file in each folder\n"
-    "  --jobs N             renders of a batch at once (default: the number of cores)\n"
+    "  --jobs N             renders of a batch at once (default: the CPUs this process may\n"
+    "                       run on); each render gets an equal share of them as\n"
+    "                       rasterizer threads, unless LP_NUM_THREADS is set\n"
     "  --quiet              no progress bar\n";
 
 const char* const kPaintHelp =

@@ -42,7 +42,7 @@ struct RenderOptions {
     bool quiet = false;
     std::string video;  // empty: none
     std::string gif;    // empty: none
-    long jobs = 0;      // 0: the number of cores
+    long jobs = 0;      // 0: one per CPU this process may run on
     int progressFd = -1;
     // The options that each render of a batch is given again.
     std::vector<std::string> passOn;

@@ -2,6 +2,7 @@
 // leaves behind.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -1056,6 +1057,44 @@ TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
     EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
     EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"), readText(dir / "loose-1" / "final.png"));
     EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
+}
+
+TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs to narrow to";
+    std::string cpus;
+    for (int cpu = 0, taken = 0; taken < 2; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpus += (taken++ ? "," : "") + std::to_string(cpu);
+    }
+    std::string error;
+    std::vector<std::string> photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos.push_back((dir / name).string());
+        ASSERT_TRUE(host::savePng(photos.back(), quadrants(64, 64), error)) << error;
+    }
+    struct Case {
+        std::vector<std::string> extra;
+        std::string environment;
+        std::string share;
+    } const cases[] = {
+        {{}, "", "(2 at once, 1 rasterizer thread each)"},
+        {{"--jobs", "1"}, "", "(1 at once, 2 rasterizer threads each)"},
+        {{}, "LP_NUM_THREADS=3", "(2 at once, 3 rasterizer threads each)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "--quiet", "--out", (dir / "batch").string(), "--frames", "4",
+                                              "--no-animation", "--bg"};
+        arguments.insert(arguments.end(), photos.begin(), photos.end());
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        // The shell narrows itself, and the program inherits its mask.
+        const Outcome r = run(arguments, c.environment, "taskset -pc " + cpus + " $$ >/dev/null");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("rendered 3 of 3 photographs into " + (dir / "batch").string() + "/ " + c.share + "\n"),
+                  std::string::npos) << r.out;
+        fs::remove_all(dir / "batch");
+    }
 }
 
 TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {
