@@ -18,6 +18,7 @@ const char* const kMainHelp =
     "  --plugin PATH        the plug-in to load (default: beside the engine library)\n"   \
     "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
     "                       or the photograph's size, longer side at most 1280)\n"           \
+    "  --size photo         the photograph's own size, longer side at most 8192\n"          \
     "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n"  \
     "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
     "                       overflow; default), stretch, or keep (its own size)\n"           \
@@ -191,6 +192,11 @@ std::vector<Option> commonOptions(CommonOptions& o) {
         {"--plugin", true, text(o.plugin)},
         {"--size", true,
          [&o](const std::string& value, std::string& problem) {
+             o.photoSize = value == "photo";
+             if (o.photoSize) {
+                 o.width = o.height = 0;
+                 return true;
+             }
              return parseSurfaceSize(value, o.width, o.height, problem);
          }},
         {"--bg", true,
@@ -351,6 +357,10 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
     if (!parseWith(arguments, options, "paint", error)) return false;
     if (o.common.backgrounds.size() > 1) {
         error = "option --bg: paint takes one photograph";
+        return false;
+    }
+    if (o.common.photoSize) {
+        error = "option --size: photo is for render; a window takes WxH";
         return false;
     }
     out = o;

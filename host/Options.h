@@ -15,6 +15,7 @@ struct CommonOptions {
     std::string plugin;  // empty: where the build put it
     int width = 0;       // 0: not given
     int height = 0;
+    bool photoSize = false;  // --size photo: the photograph's own size
     PictureFiles pictures;
     // Every --bg given; pictures.background is the first.
     std::vector<std::string> backgrounds;

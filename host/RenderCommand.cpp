@@ -136,7 +136,8 @@ int runRender(const std::vector<std::string>& arguments) {
     }
     int width = 0, height = 0;
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
-                      pictures.photograph().width, pictures.photograph().height, width, height);
+                      pictures.photograph().width, pictures.photograph().height, width, height,
+                      options.common.photoSize);
     if (options.autoPaint) script = autoPaintScript(options, pictures, width, height);
 
     hostkit::HeadlessContext gl;

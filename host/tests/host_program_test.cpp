@@ -1059,6 +1059,28 @@ TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
     EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
 }
 
+TEST_F(HostProgram, SizePhotoRendersAtThePhotographsOwnSize) {
+    std::string error;
+    const fs::path photo = dir / "wide.png";
+    ASSERT_TRUE(host::savePng(photo.string(), quadrants(1600, 400), error)) << error;
+    const fs::path empty = gestures("none.txt", "");
+    struct Case {
+        std::vector<std::string> size;
+        const char* summary;
+    } const cases[] = {
+        {{}, "rendered 3 frames at 1280x320,"},
+        {{"--size", "photo"}, "rendered 3 frames at 1600x400,"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
+                                              "--no-animation"};
+        arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+        const Outcome r = render(dir / "out", arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.summary, 0), 0u) << r.out;
+    }
+}
+
 TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
