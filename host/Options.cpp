@@ -23,6 +23,8 @@ const char* const kMainHelp =
     "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
     "                       overflow; default), stretch, or keep (its own size)\n"           \
     "  --noise FILE         noise picture whose contours the paint flows along\n"           \
+    "  --flow SOURCE        what the paint flows along: noise (the noise picture;\n"        \
+    "                       default) or photo (the photograph's shapes, smoothed)\n"       \
     "  --tube FILE          drop profile, centre on the left, rim on the right\n"           \
     "  --mask1 FILE, --mask2 FILE, --mask3 FILE\n"                                          \
     "                       blot masks, white where paint goes\n"                           \
@@ -219,6 +221,15 @@ std::vector<Option> commonOptions(CommonOptions& o) {
              return true;
          }},
         {"--noise", true, text(o.pictures.noise)},
+        {"--flow", true,
+         [&o](const std::string& value, std::string& problem) {
+             if (!parseFlowSource(value, o.pictures.noiseFromPhoto)) {
+                 problem = "'" + value + "' is not noise or photo";
+                 return false;
+             }
+             o.hasFlow = true;
+             return true;
+         }},
         {"--tube", true, text(o.pictures.tube)},
         {"--mask1", true, text(o.pictures.masks[0])},
         {"--mask2", true, text(o.pictures.masks[1])},
@@ -235,6 +246,15 @@ std::vector<Option> commonOptions(CommonOptions& o) {
              return true;
          }},
     };
+}
+
+// What the options of both commands refuse together.
+bool checkCommonOptions(const CommonOptions& o, std::string& error) {
+    if (o.pictures.noiseFromPhoto && !o.pictures.noise.empty()) {
+        error = "option --flow: photo makes the noise picture that --noise names";
+        return false;
+    }
+    return true;
 }
 
 void addBrushOptions(std::vector<Option>& options, CommonOptions& o) {
@@ -261,6 +281,10 @@ void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
     if (!options.hasFit && script.hasFit) {
         options.hasFit = true;
         options.pictures.fit = script.pictures.fit;
+    }
+    if (!options.hasFlow && (script.hasFlow || script.pictures.noiseFromPhoto)) {
+        options.hasFlow = true;
+        options.pictures.noiseFromPhoto = script.pictures.noiseFromPhoto;
     }
     options.brush.fillFrom(script.brush);
     const auto chosen = options.pictures.all();
@@ -323,7 +347,7 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
             option.passOn = false;
         }
     }
-    if (!parseWith(arguments, options, "render", error, &o.passOn)) return false;
+    if (!parseWith(arguments, options, "render", error, &o.passOn) || !checkCommonOptions(o.common, error)) return false;
     if (o.out == "-" && o.every > 0) {
         error = "option --every: frames need an output folder, not standard output";
         return false;
@@ -354,7 +378,7 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
         {"--save-dir", true, text(o.saveDir)},
     };
     options.insert(options.end(), own.begin(), own.end());
-    if (!parseWith(arguments, options, "paint", error)) return false;
+    if (!parseWith(arguments, options, "paint", error) || !checkCommonOptions(o.common, error)) return false;
     if (o.common.backgrounds.size() > 1) {
         error = "option --bg: paint takes one photograph";
         return false;

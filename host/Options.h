@@ -20,6 +20,7 @@ struct CommonOptions {
     // Every --bg given; pictures.background is the first.
     std::vector<std::string> backgrounds;
     bool hasFit = false;
+    bool hasFlow = false;
     bool hasSeed = false;
     unsigned seed = 0;
     BrushControls brush;

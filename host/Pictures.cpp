@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "host/PhotoNoise.h"
+
 
 namespace host {
 
@@ -33,6 +35,12 @@ bool parseBackgroundFit(const std::string& word, BackgroundFit& fit) {
     else if (word == "stretch") fit = BackgroundFit::Stretch;
     else if (word == "keep") fit = BackgroundFit::Keep;
     else return false;
+    return true;
+}
+
+bool parseFlowSource(const std::string& word, bool& noiseFromPhoto) {
+    if (word != "noise" && word != "photo") return false;
+    noiseFromPhoto = word == "photo";
     return true;
 }
 
@@ -67,6 +75,12 @@ bool Pictures::picture(const std::string& name, int width, int height, Image& ou
             out = mPhotograph;
         }
         flattenOntoPaper(out);
+        return true;
+    }
+    if (name == "watercolor_noise" && mFiles.noiseFromPhoto) {
+        Image background;
+        picture("bg", width, height, background);
+        out = noiseFromPhotograph(background);
         return true;
     }
     return GeneratedPictures::picture(name, width, height, out);

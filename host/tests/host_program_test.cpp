@@ -695,6 +695,7 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         {{"--auto", "--out", "-"}, "", "option --auto: the plan it writes needs an output folder, not standard output"},
         {{"--style", "loose"}, "", "option --style: chooses the plan of --auto, which is not given"},
         {{"--auto", "--style", "wet"}, "", "option --style: 'wet' is not loose or detailed"},
+        {{"--flow", "photo", "--noise", d + "/n.png"}, "", "option --flow: photo makes the noise picture that --noise names"},
         {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
         {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
         {{"--gestures", d}, "", "cannot read gesture file '" + d + "': Is a directory"},
@@ -1057,6 +1058,30 @@ TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
     EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
     EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"), readText(dir / "loose-1" / "final.png"));
     EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
+}
+
+TEST_F(HostProgram, FlowFromThePhotographChangesTheBleedsAndIsKeptInTheHeader) {
+    std::string error;
+    const fs::path photo = dir / "lake.png";
+    ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
+    const fs::path taps = gestures("taps.txt", "0 down 0.3 0.5\n4 up 0.3 0.5\n10 down 0.7 0.6\n14 up 0.7 0.6\n");
+    const std::vector<std::string> common = {"--bg", photo.string(), "--seed", "3", "--no-animation"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    ASSERT_EQ(render(dir / "noise", with({"--gestures", taps.string()})).status, 0);
+    ASSERT_EQ(render(dir / "photo", with({"--gestures", taps.string(), "--flow", "photo"})).status, 0);
+    EXPECT_NE(readText(dir / "photo" / "final.png"), readText(dir / "noise" / "final.png"));
+    // A header line does what the option does, and the option "noise" undoes it.
+    const fs::path headed = gestures("headed.txt", "flow photo\n" + readText(taps));
+    ASSERT_EQ(render(dir / "headed", with({"--gestures", headed.string()})).status, 0);
+    EXPECT_EQ(readText(dir / "headed" / "final.png"), readText(dir / "photo" / "final.png"));
+    ASSERT_EQ(render(dir / "undone", with({"--gestures", headed.string(), "--flow", "noise"})).status, 0);
+    EXPECT_EQ(readText(dir / "undone" / "final.png"), readText(dir / "noise" / "final.png"));
+    // The plan of --auto keeps it.
+    ASSERT_EQ(render(dir / "auto", with({"--auto", "--flow", "photo"})).status, 0);
+    EXPECT_NE(readText(dir / "auto" / "plan.txt").find("\nflow photo\n"), std::string::npos);
 }
 
 TEST_F(HostProgram, SizePhotoRendersAtThePhotographsOwnSize) {
