@@ -30,8 +30,10 @@ const char* const kMainHelp =
     "                       blot masks, white where paint goes\n"                           \
     "  --seed N             seed the random generator after the scene is made, so that\n"   \
     "                       the same gestures give the same picture\n"             \
-    "  --fade-delay S       seconds a fade-out waits before the paint fades, 0 to 60\n"    \
-    "                       (the scene's own: 1.5)\n"                                     \
+    "  --fade-delay S       how long a fade-out keeps touches away, 0 to 60 (the scene's\n" \
+    "                       own: 1.5): S x 20 frames, then 17 while its level falls.\n"    \
+    "                       The wash runs at its own pace whatever S; paint left when\n"   \
+    "                       the level has fallen goes at once\n"                          \
     "  --brightness B       brightness of the paint, 0.5 to 2 (the scene's own: 1.35)\n"   \
     "  --saturation S       saturation of the paint, 0 to 3 (the scene's own: 1.2)\n"      \
     "  --drop-size F        drops start F x 0.175 x the surface width across, 0.05 to 4\n"  \
@@ -46,7 +48,8 @@ const char* const kRenderHelp =
     "                       regions, and write the plan as plan.txt beside the pictures\n"
     "  --style NAME         the plan of --auto: loose (large washes, long strokes;\n"
     "                       default) or detailed (half-size drops, more strokes, dabs)\n"
-    "  --frames N           draw exactly N frames (default: until the scene rests)\n"
+    "  --frames N           draw exactly N frames (default: until the scene rests, or\n"
+    "                       its picture has not changed for 31 frames after the gestures)\n"
     "  --max-frames N       stop there if the scene has not come to rest (default 5000)\n"
     "  --out DIR            output folder (default watercolor-out): final.png,\n"
     "                       animation.webp, and frames/ with --every\n"

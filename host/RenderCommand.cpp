@@ -20,6 +20,7 @@
 #include "host/Outputs.h"
 #include "host/Pictures.h"
 #include "host/ProgressBar.h"
+#include "host/StillScreen.h"
 #include "host/StopSignals.h"
 #include "host/SurfaceSize.h"
 #include "hostkit/HeadlessEGL.h"
@@ -200,6 +201,8 @@ int runRender(const std::vector<std::string>& arguments) {
     size_t next = 0;
     long frame = 0;
     long restFrame = -1;  // first frame after the last event whose answer was false
+    StillScreen stillScreen;
+    long stillFrame = -1;  // first frame of a picture that stopped changing
     bool lastAnswer = true;
     Image finalFrame;
     const bool anyMovie = !options.video.empty() || !options.gif.empty();
@@ -248,9 +251,17 @@ int runRender(const std::vector<std::string>& arguments) {
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 
-        const bool resting = frame > lastEvent && !lastAnswer;
+        // A scene that asks for more frames after the gestures may draw
+        // the same picture again and again; a run until rest ends once the
+        // picture cannot change any more.
+        Image picture;
+        if (options.frames == 0 && frame > lastEvent && lastAnswer) {
+            picture = readFrame(gl.width(), gl.height());
+            if (stillScreen.take(frame, picture)) stillFrame = stillScreen.since();
+        }
+        const bool resting = frame > lastEvent && (!lastAnswer || stillFrame >= 0);
         if (!resting) restFrame = -1;
-        else if (restFrame < 0) restFrame = frame;
+        else if (restFrame < 0 && stillFrame < 0) restFrame = frame;
 
         const bool finishing = options.frames > 0 ? frame + 1 == limit
                                                   : (resting || frame + 1 == limit);
@@ -258,7 +269,7 @@ int runRender(const std::vector<std::string>& arguments) {
             (options.animation || anyMovie) && (takesAnimationFrame(frame, options.fps) || finishing);
         const bool wantSingle = options.every > 0 && frame % options.every == 0;
         if (wantAnimation || wantSingle || finishing) {
-            Image picture = readFrame(gl.width(), gl.height());
+            if (picture.empty()) picture = readFrame(gl.width(), gl.height());
             if (wantSingle) {
                 // The folder takes its name only as a whole, so its files
                 // need no temporary names of their own.
@@ -346,7 +357,10 @@ int runRender(const std::vector<std::string>& arguments) {
     const std::string finalPath = outputs.path("final.png");
     const std::string animationPath = outputs.path("animation.webp");
 
-    std::string rest = restFrame >= 0 ? "at rest from frame " + std::to_string(restFrame) : "not at rest";
+    std::string rest = restFrame >= 0   ? "at rest from frame " + std::to_string(restFrame)
+                       : stillFrame >= 0 ? "unchanged from frame " + std::to_string(stillFrame) +
+                                               " while the scene asked for more frames"
+                                         : "not at rest";
     const size_t unplayed = script.events.size() - next;
     if (unplayed) rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
     // The surface may have changed size on the way; the final picture has

@@ -1084,6 +1084,37 @@ TEST_F(HostProgram, FlowFromThePhotographChangesTheBleedsAndIsKeptInTheHeader) {
     EXPECT_NE(readText(dir / "auto" / "plan.txt").find("\nflow photo\n"), std::string::npos);
 }
 
+TEST_F(HostProgram, RenderEndsOnceTheScreenCannotChangeWhateverTheFadeDelay) {
+    // A fade-out over a canvas whose drops have dried, and one while they
+    // are wet: the scene asks for frames for as long as the delay lasts,
+    // but the picture stops changing when the wash is through.
+    const fs::path dry = gestures("dry.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n100 fade-out\n");
+    const fs::path wet = gestures("wet.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n30 fade-out\n");
+    struct Case {
+        fs::path gestures;
+        const char* delay;
+        std::string summary;
+    } const cases[] = {
+        {dry, "0", "rendered 117 frames at 320x200, at rest from frame 116,"},
+        {dry, "5", "rendered 182 frames at 320x200, unchanged from frame 150 while the scene asked for more frames,"},
+        {wet, "0", "rendered 75 frames at 320x200, at rest from frame 74,"},
+        {wet, "5", "rendered 111 frames at 320x200, unchanged from frame 79 while the scene asked for more frames,"},
+    };
+    const fs::path none = gestures("none.txt", "");
+    ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames", "3",
+                                    "--no-animation"}).status, 0);
+    const std::string bare = readText(dir / "bare" / "final.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gestures.filename().string() + " with a fade delay of " + c.delay);
+        const Outcome r = render(dir / "out", {"--gestures", c.gestures.string(), "--size", "320x200", "--seed", "1",
+                                              "--fade-delay", c.delay, "--no-animation"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.summary, 0), 0u) << r.out;
+        // Every fade ends on the bare background.
+        EXPECT_EQ(readText(dir / "out" / "final.png"), bare);
+    }
+}
+
 TEST_F(HostProgram, SizePhotoRendersAtThePhotographsOwnSize) {
     std::string error;
     const fs::path photo = dir / "wide.png";
