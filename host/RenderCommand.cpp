@@ -14,6 +14,7 @@
 #include "host/AutoRender.h"
 #include "host/Commands.h"
 #include "host/Files.h"
+#include "host/FrameFiles.h"
 #include "host/Gestures.h"
 #include "host/MovieWriter.h"
 #include "host/Options.h"
@@ -189,6 +190,7 @@ int runRender(const std::vector<std::string>& arguments) {
     }
     std::string framesFolder;
     int framesWritten = 0;
+    FrameFiles frameFiles;
     if (options.every > 0 && !outputs.stageFolder("frames", isFrameFileName, framesFolder, error)) {
         reportProblem(error);
         return 1;
@@ -275,14 +277,7 @@ int runRender(const std::vector<std::string>& arguments) {
                 // need no temporary names of their own.
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-                std::vector<uint8_t> bytes;
-                std::string problem;
-                if (!encodePng(picture, bytes, error)) {
-                    failed = true;
-                    break;
-                }
-                if (!writeWholeFile(framesFolder + name, bytes, problem)) {
-                    error = "cannot write '" + outputs.path("frames") + name + "': " + problem;
+                if (!frameFiles.add(picture, framesFolder + name, outputs.path("frames") + name, error)) {
                     failed = true;
                     break;
                 }
@@ -304,6 +299,7 @@ int runRender(const std::vector<std::string>& arguments) {
     progress.clear();
     driver.stop();
     gl.release();
+    if (!failed && !frameFiles.finish(error)) failed = true;
     if (failed) {
         reportProblem(error);
         return 1;
