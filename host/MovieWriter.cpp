@@ -124,9 +124,10 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
     mCodec->sample_aspect_ratio = AVRational{1, 1};
     if (mKind == MovieKind::Mp4) {
         mCodec->pix_fmt = AV_PIX_FMT_YUV420P;
-        // What swscale's conversion below produces: BT.601 matrix, video
-        // range, from sRGB pixels. Tagged, so that players do not guess.
-        mCodec->colorspace = AVCOL_SPC_SMPTE170M;
+        // What swscale's conversion below produces: the BT.709 matrix, as
+        // for the primaries (players read HD video so), video range, from
+        // sRGB pixels. Tagged, so that players do not guess.
+        mCodec->colorspace = AVCOL_SPC_BT709;
         mCodec->color_range = AVCOL_RANGE_MPEG;
         mCodec->color_primaries = AVCOL_PRI_BT709;
         mCodec->color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -167,6 +168,12 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
                                  SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (!mScaler) {
             error = "swscale cannot convert RGBA to 4:2:0";
+            return false;
+        }
+        // swscale's own default is the BT.601 matrix, whatever the tags say.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        if (sws_setColorspaceDetails(mScaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0) {
+            error = "swscale cannot convert RGBA to BT.709 4:2:0";
             return false;
         }
     }

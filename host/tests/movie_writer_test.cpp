@@ -106,6 +106,54 @@ TEST_F(MovieWriterTest, FramesDecodeAtTheirSizeRateAndPicture) {
     }
 }
 
+// Four patches of strong colour side by side, where the matrices of BT.601
+// and BT.709 part most.
+Image colourPatches(int width, int height) {
+    Image image(width, height);
+    const uint8_t colours[4][3] = {{230, 20, 20}, {20, 210, 40}, {30, 40, 220}, {240, 220, 30}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* c = colours[x * 4 / width];
+            uint8_t* p = image.at(x, y);
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+TEST_F(MovieWriterTest, VideoColourTagsAgreeWithItsPixels) {
+    const std::string path = (dir / "colours.mp4").string();
+    MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.begin(path, MovieKind::Mp4, 128, 32, 30.0, 0, error)) << error;
+    const Image patches = colourPatches(128, 32);
+    for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer.add(patches, error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
+    const hosttest::MovieFacts facts = hosttest::probeMovie(path);
+    ASSERT_EQ(facts.error, "");
+    EXPECT_EQ(facts.matrix, "bt709");
+    EXPECT_EQ(facts.primaries, "bt709");
+    EXPECT_EQ(facts.transfer, "iec61966-2-1");
+    EXPECT_EQ(facts.range, "tv");
+    // Read back through the matrix it is tagged with, each patch keeps its
+    // colour; away from the patches' borders, where 4:2:0 blurs.
+    for (int patch = 0; patch < 4; ++patch) {
+        const int x0 = patch * 32 + 8;
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 4; y < 28; ++y) {
+            for (int x = x0; x < x0 + 16; ++x) {
+                for (int c = 0; c < 3; ++c) sum += std::abs(int(facts.last.at(x, y)[c]) - int(patches.at(x, y)[c]));
+                count += 3;
+            }
+        }
+        EXPECT_LT(sum / count, 3.0) << "patch " << patch;
+    }
+}
+
 // The delays of a GIF's frames in hundredths of a second, from its graphic
 // control extensions, in order.
 std::vector<int> gifDelays(const std::string& path) {
