@@ -67,7 +67,8 @@ TEST_F(MovieWriterTest, FramesDecodeAtTheirSizeRateAndPicture) {
     const MovieCase cases[] = {
         {"odd.mp4", MovieKind::Mp4, 97, 61, 96, 60, 30.0, "h264", 4.0},
         {"even.mp4", MovieKind::Mp4, 80, 48, 80, 48, 24.0, "h264", 4.0},
-        {"odd.gif", MovieKind::Gif, 67, 45, 67, 45, 20.0, "gif", 4.0},
+        // One palette serves every frame of a GIF, here from warm to cold.
+        {"odd.gif", MovieKind::Gif, 67, 45, 67, 45, 20.0, "gif", 5.0},
     };
     constexpr int kFrames = 14;
     for (const MovieCase& c : cases) {
@@ -152,6 +153,81 @@ TEST_F(MovieWriterTest, VideoColourTagsAgreeWithItsPixels) {
         }
         EXPECT_LT(sum / count, 3.0) << "patch " << patch;
     }
+}
+
+// Each image of a GIF as its file lays it out: where it goes, how large it
+// is, whether it brings a palette of its own, and whether one of its
+// colours stands for "as the frame before".
+struct GifImage {
+    int left, top, width, height;
+    bool localPalette;
+    bool transparent;
+};
+
+std::vector<GifImage> gifImages(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<GifImage> images;
+    auto word = [&](size_t at) { return int(b[at] | (b[at + 1] << 8)); };
+    auto skipBlocks = [&](size_t at) {
+        while (at < b.size() && b[at] != 0) at += size_t(b[at]) + 1;
+        return at + 1;
+    };
+    if (b.size() < 13) return images;
+    size_t at = 13;
+    if (b[10] & 0x80) at += size_t(3) << ((b[10] & 7) + 1);
+    bool transparent = false;
+    while (at < b.size() && b[at] != 0x3B) {
+        if (b[at] == 0x21) {
+            if (b[at + 1] == 0xF9) transparent = b[at + 3] & 1;
+            at = skipBlocks(at + 2);
+        } else if (b[at] == 0x2C) {
+            const uint8_t flags = b[at + 9];
+            images.push_back({word(at + 1), word(at + 3), word(at + 5), word(at + 7), (flags & 0x80) != 0, transparent});
+            at += 10;
+            if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
+            at = skipBlocks(at + 1);
+            transparent = false;
+        } else {
+            break;
+        }
+    }
+    return images;
+}
+
+TEST_F(MovieWriterTest, GifWritesOnlyWhatChangedUnderOnePalette) {
+    // A small square crossing a still gradient.
+    auto frame = [](int f) {
+        Image image = movingDisc(96, 64, 0, 1);
+        for (int y = 28; y < 36; ++y) {
+            for (int x = 10 + 3 * f; x < 18 + 3 * f; ++x) {
+                uint8_t* p = image.at(x, y);
+                p[0] = 20, p[1] = 20, p[2] = 200;
+            }
+        }
+        return image;
+    };
+    const std::string path = (dir / "square.gif").string();
+    MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.begin(path, MovieKind::Gif, 96, 64, 30.0, 0, error)) << error;
+    constexpr int kFrames = 20;
+    for (int f = 0; f < kFrames; ++f) ASSERT_TRUE(writer.add(frame(f), error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
+    const std::vector<GifImage> images = gifImages(path);
+    ASSERT_EQ(images.size(), size_t(kFrames));
+    EXPECT_EQ(images[0].width * images[0].height, 96 * 64);
+    for (int f = 1; f < kFrames; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        // No more than the square's old and new place, in the file's one palette.
+        EXPECT_LE(images[size_t(f)].width, 11);
+        EXPECT_LE(images[size_t(f)].height, 8);
+        EXPECT_FALSE(images[size_t(f)].localPalette);
+    }
+    const hosttest::MovieFacts facts = hosttest::probeMovie(path);
+    ASSERT_EQ(facts.error, "");
+    EXPECT_EQ(facts.frames, kFrames);
+    EXPECT_LT(hosttest::meanDifference(facts.last, frame(kFrames - 1)), 3.0);
 }
 
 // The delays of a GIF's frames in hundredths of a second, from its graphic
