@@ -403,29 +403,23 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
         frame += rules.washSpacing;
     }
     frame += rules.gestureGap;
-    for (const auto& edge : edges) {
-        PlannedStroke stroke{StrokeKind::Edge, {}, frame};
-        addEvent(script, frame, GestureKind::Down, fx(edge.front().first), fy(edge.front().second));
-        for (size_t i = 0; i < edge.size(); ++i) {
-            stroke.points.push_back(fx(edge[i].first));
-            stroke.points.push_back(fy(edge[i].second));
-            if (i > 0) addEvent(script, ++frame, GestureKind::Move, fx(edge[i].first), fy(edge[i].second));
+    // A path played one point a frame: a finger's drag or a pen's walk.
+    auto play = [&](const std::vector<std::pair<float, float>>& path, StrokeKind kind, GestureKind start,
+                    GestureKind move, GestureKind end) {
+        PlannedStroke stroke{kind, {}, frame};
+        addEvent(script, frame, start, fx(path.front().first), fy(path.front().second));
+        for (size_t i = 0; i < path.size(); ++i) {
+            stroke.points.push_back(fx(path[i].first));
+            stroke.points.push_back(fy(path[i].second));
+            if (i > 0) addEvent(script, ++frame, move, fx(path[i].first), fy(path[i].second));
         }
-        addEvent(script, ++frame, GestureKind::Up, fx(edge.back().first), fy(edge.back().second));
+        addEvent(script, ++frame, end, fx(path.back().first), fy(path.back().second));
         plan.strokes.push_back(std::move(stroke));
         frame += rules.gestureGap;
-    }
+    };
+    for (const auto& edge : edges) play(edge, StrokeKind::Edge, GestureKind::Down, GestureKind::Move, GestureKind::Up);
     for (const auto& dab : dabs) {
-        PlannedStroke stroke{StrokeKind::Dab, {}, frame};
-        addEvent(script, frame, GestureKind::HoverEnter, fx(dab.front().first), fy(dab.front().second));
-        for (size_t i = 0; i < dab.size(); ++i) {
-            stroke.points.push_back(fx(dab[i].first));
-            stroke.points.push_back(fy(dab[i].second));
-            if (i > 0) addEvent(script, ++frame, GestureKind::HoverMove, fx(dab[i].first), fy(dab[i].second));
-        }
-        addEvent(script, ++frame, GestureKind::HoverExit, fx(dab.back().first), fy(dab.back().second));
-        plan.strokes.push_back(std::move(stroke));
-        frame += rules.gestureGap;
+        play(dab, StrokeKind::Dab, GestureKind::HoverEnter, GestureKind::HoverMove, GestureKind::HoverExit);
     }
     return plan;
 }

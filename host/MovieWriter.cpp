@@ -29,6 +29,59 @@ std::string describe(int code) {
 
 const char* kindName(MovieKind kind) { return kind == MovieKind::Gif ? "GIF" : "video"; }
 
+// A buffer source of a filter graph: its label in the description, the
+// frames it takes, and where its context goes.
+struct GraphSource {
+    const char* label;
+    int width, height, format;
+    AVFilterContext** context;
+};
+
+// The graph of description, from count sources to one sink labelled "out".
+bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource* sources, int count,
+               AVRational timeBase, AVFilterContext*& sink, std::string& error) {
+    graph = avfilter_graph_alloc();
+    if (!graph) {
+        error = "out of memory for the GIF palette";
+        return false;
+    }
+    // One thread: the graph is tiny, and parallel renders each have one.
+    graph->nb_threads = 1;
+    int status = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                              graph);
+    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
+    AVFilterInOut* sourceEnds = nullptr;  // a list: freeing it frees all
+    if (!sinkEnd && status >= 0) status = AVERROR(ENOMEM);
+    for (int i = count - 1; i >= 0 && status >= 0; --i) {
+        char arguments[160];
+        std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
+                      sources[i].width, sources[i].height, sources[i].format, timeBase.num, timeBase.den);
+        status = avfilter_graph_create_filter(sources[i].context, avfilter_get_by_name("buffer"), sources[i].label,
+                                              arguments, nullptr, graph);
+        AVFilterInOut* end = status >= 0 ? avfilter_inout_alloc() : nullptr;
+        if (status >= 0 && !end) status = AVERROR(ENOMEM);
+        if (end) {
+            end->name = av_strdup(sources[i].label);
+            end->filter_ctx = *sources[i].context;
+            end->next = sourceEnds;
+            sourceEnds = end;
+        }
+    }
+    if (status >= 0) {
+        sinkEnd->name = av_strdup("out");
+        sinkEnd->filter_ctx = sink;
+        status = avfilter_graph_parse_ptr(graph, description, &sinkEnd, &sourceEnds, nullptr);
+        if (status >= 0) status = avfilter_graph_config(graph, nullptr);
+    }
+    avfilter_inout_free(&sinkEnd);
+    avfilter_inout_free(&sourceEnds);
+    if (status < 0) {
+        error = "cannot set up FFmpeg's palette filters: " + describe(status);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight) {
@@ -183,48 +236,15 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
 }
 
 bool MovieWriter::openPaletteFilter(std::string& error) {
-    mGraph = avfilter_graph_alloc();
-    if (!mGraph) {
-        error = "out of memory for the GIF palette";
-        return false;
-    }
-    // One thread: the graph is tiny, and parallel renders each have one.
-    mGraph->nb_threads = 1;
-    char arguments[160];
-    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
-                  mWidth, mHeight, int(AV_PIX_FMT_RGBA), mCodec->time_base.num, mCodec->time_base.den);
-    int status = avfilter_graph_create_filter(&mSource, avfilter_get_by_name("buffer"), "in", arguments, nullptr,
-                                              mGraph);
-    if (status >= 0) {
-        status = avfilter_graph_create_filter(&mSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              mGraph);
-    }
-    AVFilterInOut* sourceEnd = avfilter_inout_alloc();
-    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
-    if (status >= 0 && sourceEnd && sinkEnd) {
-        sourceEnd->name = av_strdup("in");
-        sourceEnd->filter_ctx = mSource;
-        sinkEnd->name = av_strdup("out");
-        sinkEnd->filter_ctx = mSink;
-        // One palette from the colours of every frame: the paint changes
-        // the picture's colours as it spreads, so the first frame's would
-        // band the late ones. A palette of each frame's own would suit each
-        // best, but the encoder writes a frame only where it changed just
-        // when its palette is the one before. One entry stays transparent,
-        // for pixels that keep the colour of the frame before.
-        status = avfilter_graph_parse_ptr(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1[out]",
-                                          &sinkEnd, &sourceEnd, nullptr);
-        if (status >= 0) status = avfilter_graph_config(mGraph, nullptr);
-    } else if (status >= 0) {
-        status = AVERROR(ENOMEM);
-    }
-    avfilter_inout_free(&sourceEnd);
-    avfilter_inout_free(&sinkEnd);
-    if (status < 0) {
-        error = "cannot set up FFmpeg's palette filters: " + describe(status);
-        return false;
-    }
-    return true;
+    // One palette from the colours of every frame: the paint changes the
+    // picture's colours as it spreads, so the first frame's would band the
+    // late ones. A palette of each frame's own would suit each best, but
+    // the encoder writes a frame only where it changed just when its
+    // palette is the one before. One entry stays transparent, for pixels
+    // that keep the colour of the frame before.
+    const GraphSource source{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mSource};
+    return makeGraph(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1[out]", &source, 1,
+                     mCodec->time_base, mSink, error);
 }
 
 bool MovieWriter::add(const Image& frame, std::string& error) {
@@ -281,56 +301,14 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
 }
 
 bool MovieWriter::openPaletteUse(const AVFrame* palette, std::string& error) {
-    mUseGraph = avfilter_graph_alloc();
-    if (!mUseGraph) {
-        error = "out of memory for the GIF palette";
-        return false;
-    }
-    mUseGraph->nb_threads = 1;
-    char frames[160], colours[160];
-    std::snprintf(frames, sizeof frames, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", mWidth,
-                  mHeight, int(AV_PIX_FMT_RGBA), mCodec->time_base.num, mCodec->time_base.den);
-    std::snprintf(colours, sizeof colours, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
-                  palette->width, palette->height, palette->format, mCodec->time_base.num, mCodec->time_base.den);
-    const AVFilter* buffer = avfilter_get_by_name("buffer");
-    int status = avfilter_graph_create_filter(&mUseSource, buffer, "in", frames, nullptr, mUseGraph);
-    if (status >= 0) status = avfilter_graph_create_filter(&mUsePalette, buffer, "pal", colours, nullptr, mUseGraph);
-    if (status >= 0) {
-        status = avfilter_graph_create_filter(&mUseSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              mUseGraph);
-    }
-    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
-    AVFilterInOut* framesEnd = avfilter_inout_alloc();
-    AVFilterInOut* paletteEnd = avfilter_inout_alloc();
-    if (status >= 0 && sinkEnd && framesEnd && paletteEnd) {
-        // One list from here on: the parse takes what it links, and
-        // freeing the list frees the rest.
-        framesEnd->next = paletteEnd;
-        paletteEnd = nullptr;
-        framesEnd->name = av_strdup("in");
-        framesEnd->filter_ctx = mUseSource;
-        framesEnd->next->name = av_strdup("pal");
-        framesEnd->next->filter_ctx = mUsePalette;
-        sinkEnd->name = av_strdup("out");
-        sinkEnd->filter_ctx = mUseSink;
-        // Only the rectangle that changed is mapped again, so that the
-        // rest keeps the very indices of the frame before; and an ordered
-        // dither, which depends on the pixel alone, where error diffusion
-        // would carry a change into pixels that did not change.
-        status = avfilter_graph_parse_ptr(mUseGraph, "[in][pal]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle[out]",
-                                          &sinkEnd, &framesEnd, nullptr);
-        if (status >= 0) status = avfilter_graph_config(mUseGraph, nullptr);
-    } else if (status >= 0) {
-        status = AVERROR(ENOMEM);
-    }
-    avfilter_inout_free(&sinkEnd);
-    avfilter_inout_free(&framesEnd);
-    avfilter_inout_free(&paletteEnd);
-    if (status < 0) {
-        error = "cannot set up FFmpeg's palette filters: " + describe(status);
-        return false;
-    }
-    return true;
+    const GraphSource sources[2] = {{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mUseSource},
+                                    {"pal", palette->width, palette->height, palette->format, &mUsePalette}};
+    // Only the rectangle that changed is mapped again, so that the rest
+    // keeps the very indices of the frame before; and an ordered dither,
+    // which depends on the pixel alone, where error diffusion would carry a
+    // change into pixels that did not change.
+    return makeGraph(mUseGraph, "[in][pal]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle[out]", sources,
+                     2, mCodec->time_base, mUseSink, error);
 }
 
 bool MovieWriter::writeGifFrames(std::string& error) {
