@@ -322,8 +322,9 @@ std::string formatGestureHeader(const GestureScript& script) {
         if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
     }
     if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
-    // The default needs no line; a recording made with it off replays off.
+    // A recording made with it on says so whether a line asked for it or an option.
     if (script.pictures.noiseFromPhoto) header += "flow photo\n";
+    else if (script.hasFlow) header += "flow noise\n";
     header += formatBrushControls(script.brush);
     return header;
 }

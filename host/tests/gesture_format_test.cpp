@@ -208,6 +208,7 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(back.seed, script.seed);
     EXPECT_EQ(back.pictures.fit, host::BackgroundFit::Keep);
     EXPECT_TRUE(back.pictures.noiseFromPhoto);
+    EXPECT_TRUE(back.hasFlow);
     EXPECT_EQ(back.pictures.all().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
     // The brush controls come back as the floats the component was given.
@@ -227,4 +228,10 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_FALSE(bare.hasFit);
     EXPECT_FALSE(bare.pictures.noiseFromPhoto);
     EXPECT_EQ(host::formatGestureHeader(bare), "");
+    // The default asked for in so many words comes back in them.
+    GestureScript noise;
+    ASSERT_TRUE(host::parseGestures("flow noise\n", "noise", noise, error)) << error;
+    EXPECT_TRUE(noise.hasFlow);
+    EXPECT_FALSE(noise.pictures.noiseFromPhoto);
+    EXPECT_EQ(host::formatGestureHeader(noise), "flow noise\n");
 }
