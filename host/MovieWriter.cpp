@@ -241,9 +241,11 @@ bool MovieWriter::openPaletteFilter(std::string& error) {
     // late ones. A palette of each frame's own would suit each best, but
     // the encoder writes a frame only where it changed just when its
     // palette is the one before. One entry stays transparent, for pixels
-    // that keep the colour of the frame before.
+    // that keep the colour of the frame before. 128 entries, not 256: a
+    // painting's frames share their hues, and the smaller indices pack a
+    // third tighter.
     const GraphSource source{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mSource};
-    return makeGraph(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1[out]", &source, 1,
+    return makeGraph(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1:max_colors=128[out]", &source, 1,
                      mCodec->time_base, mSink, error);
 }
 

@@ -67,8 +67,9 @@ TEST_F(MovieWriterTest, FramesDecodeAtTheirSizeRateAndPicture) {
     const MovieCase cases[] = {
         {"odd.mp4", MovieKind::Mp4, 97, 61, 96, 60, 30.0, "h264", 4.0},
         {"even.mp4", MovieKind::Mp4, 80, 48, 80, 48, 24.0, "h264", 4.0},
-        // One palette serves every frame of a GIF, here from warm to cold.
-        {"odd.gif", MovieKind::Gif, 67, 45, 67, 45, 20.0, "gif", 5.0},
+        // One palette of 127 colours serves every frame of a GIF, here from
+        // warm to cold.
+        {"odd.gif", MovieKind::Gif, 67, 45, 67, 45, 20.0, "gif", 6.5},
     };
     constexpr int kFrames = 14;
     for (const MovieCase& c : cases) {
