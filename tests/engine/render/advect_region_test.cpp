@@ -18,12 +18,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/LMTextureManager.h"
-#include "hostkit/ComponentSession.h"
+#include "testkit/ComponentSession.h"
 #include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/RendererAccess.h"
 #include "platform/TouchAction.h"
-#include "support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 #include "support/HeadlessGL.h"
 
 namespace {
