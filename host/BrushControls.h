@@ -17,9 +17,17 @@ struct BrushControlInfo {
     double minimum;
     double maximum;
     const char* what;  // "a fade delay in seconds from 0 to 60", for refusals
+    double step;       // one press of a key or one notch of a slider while painting
 };
 
 const BrushControlInfo& brushControlInfo(BrushControl control);
+// The control that sets the component's parameter index; -1 for none.
+int brushControlOfParameter(int index);
+// The value the scene itself uses when the control is not set, on a
+// surface of width x height.
+double sceneBrushValue(BrushControl control, int width, int height);
+// current moved by steps of the control's step, kept within its range.
+double steppedBrushValue(BrushControl control, double current, int steps);
 
 struct BrushControls {
     bool set[kBrushControlCount] = {};
