@@ -188,8 +188,8 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 constexpr unsigned kSeed = 5;
 
-// Runs a script on a live session: "d X Y" "m X Y" "u X Y" touches, "s V"
-// the saturation, "n N" N frames, "<" undo, ">" redo; then the screen.
+// Runs a script on a live session: "d X Y" "m X Y" "u X Y" touches, "z V"
+// the drop size, "n N" N frames, "<" undo, ">" redo; then the screen.
 class PaintSessionReplay : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gl.create(kWidth, kHeight)) << gl.error(); }
@@ -200,7 +200,13 @@ protected:
         driver.holdEventsDuringSetUp(true);
         const hostkit::Plugin& plugin = hostkit::Plugin::instance();
         std::string error;
-        auto restart = [&](std::string& problem) { return driver.start(plugin, pictures, kWidth, kHeight, &kSeed, problem); };
+        // As at the start: without the brush changes made since, which the
+        // replay makes again at their frames.
+        auto restart = [&](std::string& problem) {
+            if (!driver.start(plugin, pictures, kWidth, kHeight, &kSeed, problem)) return false;
+            driver.keepComponentParameters({});
+            return true;
+        };
         EXPECT_TRUE(restart(error)) << error;
         hostkit::PaintSession session(driver, restart);
         std::istringstream words(script);
@@ -214,9 +220,9 @@ protected:
                 int frames = 0;
                 words >> frames;
                 for (int k = 0; k < frames; ++k) session.drawFrame();
-            } else if (word == "s") {
+            } else if (word == "z") {
                 GestureEvent e = event(GestureKind::Parameter);
-                e.parameter = 2;
+                e.parameter = 5;
                 words >> e.value;
                 session.deliver(e);
             } else {
@@ -254,8 +260,8 @@ TEST_F(PaintSessionReplay, StepBackPaintsTheSessionWithoutTheStep) {
         {"a stroke still held ends and goes", "d .3 .4 n 4 u .3 .4 n 20 d .5 .5 n 3 m .6 .6 n 3 <",
          "d .3 .4 n 4 u .3 .4 n 20 n 3 n 3", true},
         {"a brush change before the step stays",
-         "d .3 .4 n 4 u .3 .4 n 20 s 0 n 5 d .7 .5 n 4 u .7 .5 n 30 <",
-         "d .3 .4 n 4 u .3 .4 n 20 s 0 n 5 n 4 n 30", true},
+         "d .3 .4 n 4 u .3 .4 n 20 z 0.3 n 5 d .7 .5 n 4 u .7 .5 n 30 <",
+         "d .3 .4 n 4 u .3 .4 n 20 z 0.3 n 5 n 4 n 30", true},
         {"a new tap forgets the step taken back",
          "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < d .5 .2 n 4 u .5 .2 n 5 >",
          "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 d .5 .2 n 4 u .5 .2 n 5", false},

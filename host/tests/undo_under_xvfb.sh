@@ -28,9 +28,9 @@ save() {
 
 tap 140 160
 wait_for_rest || fail "the first tap never dried (last second: $used CPU ticks)"
-# Less saturated paint from here on: three steps down.
-xdotool key 5 5 5
-wait_for 10 grep -qx 'brush: saturation 0.9' "$work/paint.log" || fail "the saturation key did nothing"
+# Smaller drops from here on: three steps down from the scene's own 1.07.
+xdotool key 1 1 1
+wait_for 10 grep -qx 'brush: drop-size 0.9' "$work/paint.log" || fail "the drop-size key did nothing"
 tap 340 160
 wait_for_rest || fail "the second tap never dried"
 save 001
@@ -46,7 +46,7 @@ save 003
 grep '^undo: \|^redo: ' "$work/paint.log"
 quit_paint
 
-grep -q ' saturation 0.8999' "$work/session.txt" || fail "the recording lacks the saturation change"
+grep -q ' drop-size 0.8999' "$work/session.txt" || fail "the recording lacks the drop-size change"
 [ "$(grep -c ' down ' "$work/session.txt")" -eq 2 ] || fail "the recording does not hold both taps after the redo"
 # The second tap struck out by hand: from its down to its up.
 awk '/ down /{ n++ } n == 2 && !done { if (/ up /) done = 1; next } { print }' "$work/session.txt" >"$work/first.txt"
