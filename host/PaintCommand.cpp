@@ -175,6 +175,8 @@ public:
     }
 
     bool saveRequested() const { return mSaveRequested; }
+    // A step back or forward could not start the scene again.
+    bool failed() const { return mFailed; }
     // The canvas changed without a frame of the scene (a step back or
     // forward): it must be drawn and shown even if the scene rests.
     bool redrawRequested() {
@@ -250,7 +252,9 @@ private:
         std::string error;
         const bool done = back ? mPaint.undo(error) : mPaint.redo(error);
         if (!error.empty()) {
+            // The scene is gone: nothing more can be painted.
             reportProblem(error);
+            mFailed = true;
             return false;
         }
         // Whatever was going on ended with the step.
@@ -361,6 +365,7 @@ private:
     int mLastY = 0;
     bool mSaveRequested = false;
     bool mRedraw = false;
+    bool mFailed = false;
     int mSaveCount = 0;
 };
 
@@ -463,7 +468,7 @@ int runPaint(const std::vector<std::string>& arguments) {
         return 1;
     }
     if (!options.record.empty()) std::printf("recorded %s\n", options.record.c_str());
-    return 0;
+    return session.failed() ? 1 : 0;
 }
 
 }  // namespace host
