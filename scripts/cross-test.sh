@@ -35,10 +35,10 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
 # The scene as a host sees it: its layout, slots and exported symbols.
 layout=(host_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
-# rather than exact values, or (the advect regions) one run of the renderers
-# against another on the same machine: left to the native runs.
+# rather than exact values, or (the advect regions, a step back's replay) one
+# run against another on the same machine: left to the native runs.
 slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test
-         advect_region_test)
+         advect_region_test paint_session_test)
 
 join() { local IFS='|'; echo "$*"; }
 
