@@ -83,7 +83,7 @@ void undoAfterAMinute(benchmark::State& state) {
 
         const Clock::time_point undoStart = Clock::now();
         const double undoCpuStart = processCpuSeconds();
-        const bool done = session.undo(error);
+        const bool done = session.undo() && session.catchUp(error);
         finishWithPixelRead();
         undoSeconds = seconds(undoStart, Clock::now());
         undoCpu = processCpuSeconds() - undoCpuStart;

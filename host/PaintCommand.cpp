@@ -248,29 +248,39 @@ private:
     }
 
     bool step(bool back) {
+        // Whatever was going on ended with the step.
+        mTouching = false;
+        mHovering = false;
+        if (back ? mPaint.undo() : mPaint.redo()) {
+            mLastStep = back ? "undo" : "redo";
+        } else {
+            std::printf("nothing to %s\n", back ? "undo" : "redo");
+            std::fflush(stdout);
+        }
+        return true;
+    }
+
+public:
+    // The replay that the steps taken since the last frame call for, once
+    // for all of them; false when the scene could not be started again.
+    bool catchUp() {
+        if (!mPaint.replayDue()) return true;
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        const bool done = back ? mPaint.undo(error) : mPaint.redo(error);
-        if (!error.empty()) {
+        if (!mPaint.catchUp(error)) {
             // The scene is gone: nothing more can be painted.
             reportProblem(error);
             mFailed = true;
             return false;
         }
-        // Whatever was going on ended with the step.
-        mTouching = false;
-        mHovering = false;
-        if (done) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::printf("%s: replayed %ld frames in %.2f s\n", back ? "undo" : "redo", mPaint.replayedFrames(),
-                        seconds);
-            mRedraw = true;
-        } else {
-            std::printf("nothing to %s\n", back ? "undo" : "redo");
-        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: replayed %ld frames in %.2f s\n", mLastStep, mPaint.replayedFrames(), seconds);
         std::fflush(stdout);
+        mRedraw = true;
         return true;
     }
+
+private:
 
     void changeBrush(BrushControl control, int steps) {
         const double current = mBrush.set[control] ? mBrush.value[control]
@@ -366,6 +376,7 @@ private:
     bool mSaveRequested = false;
     bool mRedraw = false;
     bool mFailed = false;
+    const char* mLastStep = "undo";
     int mSaveCount = 0;
 };
 
@@ -442,7 +453,7 @@ int runPaint(const std::vector<std::string>& arguments) {
             running = session.handle(e);
             input = true;
         }
-        if (!running) break;
+        if (!running || !session.catchUp()) break;
         const bool redraw = session.redrawRequested();
         if (!wantFrame && !input && !redraw) continue;
 

@@ -22,16 +22,27 @@ void PaintSession::startedAfresh() {
     mHistory = UndoHistory();
     mFrame = 0;
     mReplayed = 0;
+    mReplayDue = false;
 }
 
-bool PaintSession::undo(std::string& error) {
+bool PaintSession::undo() {
     if (mHistory.stepOpen()) deliver(mHistory.closingEvent(mFrame));
-    return mHistory.undo() && replay(error);
+    if (!mHistory.undo()) return false;
+    mReplayDue = true;
+    return true;
 }
 
-bool PaintSession::redo(std::string& error) {
+bool PaintSession::redo() {
     if (mHistory.stepOpen()) deliver(mHistory.closingEvent(mFrame));
-    return mHistory.redo() && replay(error);
+    if (!mHistory.redo()) return false;
+    mReplayDue = true;
+    return true;
+}
+
+bool PaintSession::catchUp(std::string& error) {
+    if (!mReplayDue) return false;
+    mReplayDue = false;
+    return replay(error);
 }
 
 bool PaintSession::replay(std::string& error) {

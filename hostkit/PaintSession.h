@@ -36,12 +36,19 @@ public:
     // One frame of the scene; true while it wants more.
     bool drawFrame();
 
-    // A step back or forward. A touch or hover still going on ends first
-    // (and is then what the step back takes). False with nothing to do, or
-    // with error set when the scene could not be started again.
-    bool undo(std::string& error);
-    bool redo(std::string& error);
-    // What the last undo or redo drew to catch up.
+    // A step back or forward in the history. A touch or hover still going
+    // on ends first (and is then what the step back takes). False with
+    // nothing to do. The canvas follows at the next catchUp, so that steps
+    // taken together (a key held down, several presses between two
+    // frames) cost one replay.
+    bool undo();
+    bool redo();
+    // The replay the steps since the last one call for: true when it ran,
+    // false when none was due or, with error set, when the scene could not
+    // be started again.
+    bool catchUp(std::string& error);
+    bool replayDue() const { return mReplayDue; }
+    // What the last replay drew to catch up.
     long replayedFrames() const { return mReplayed; }
 
     // A new start: the scene was started afresh by the owner, the history
@@ -56,6 +63,7 @@ private:
     UndoHistory mHistory;
     long mFrame = 0;
     long mReplayed = 0;
+    bool mReplayDue = false;
 };
 
 }  // namespace hostkit

@@ -195,14 +195,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(gl.create(kWidth, kHeight)) << gl.error(); }
     void TearDown() override { Lumora::LMTextureManager::ReleaseInstance(); }
 
-    std::vector<uint8_t> run(const std::string& script, bool* lastDone = nullptr) {
+    // restarts: how often the scene was started, the first start included.
+    std::vector<uint8_t> run(const std::string& script, bool* lastDone = nullptr, int* restarts = nullptr) {
         hostkit::SceneDriver driver;
         driver.holdEventsDuringSetUp(true);
         const hostkit::Plugin& plugin = hostkit::Plugin::instance();
         std::string error;
         // As at the start: without the brush changes made since, which the
         // replay makes again at their frames.
+        int starts = 0;
         auto restart = [&](std::string& problem) {
+            ++starts;
             if (!driver.start(plugin, pictures, kWidth, kHeight, &kSeed, problem)) return false;
             driver.keepComponentParameters({});
             return true;
@@ -213,10 +216,12 @@ protected:
         std::string word;
         while (words >> word) {
             if (word == "<" || word == ">") {
-                const bool done = word == "<" ? session.undo(error) : session.redo(error);
-                EXPECT_TRUE(error.empty()) << error;
+                const bool done = word == "<" ? session.undo() : session.redo();
                 if (lastDone) *lastDone = done;
             } else if (word == "n") {
+                // As a host does before it draws.
+                session.catchUp(error);
+                EXPECT_TRUE(error.empty()) << error;
                 int frames = 0;
                 words >> frames;
                 for (int k = 0; k < frames; ++k) session.drawFrame();
@@ -232,9 +237,12 @@ protected:
             }
         }
         // The frame after the last is what the window shows next.
+        session.catchUp(error);
+        EXPECT_TRUE(error.empty()) << error;
         session.drawFrame();
         std::vector<uint8_t> screen = testsupport::readPixels(0, 0, kWidth, kHeight);
         driver.stop();
+        if (restarts) *restarts = starts;
         return screen;
     }
 
@@ -244,33 +252,39 @@ protected:
 
 TEST_F(PaintSessionReplay, StepBackPaintsTheSessionWithoutTheStep) {
     // The live session with its steps, and the same frames without them.
+    // restarts: the scene's starts in the live run, the first included.
     struct Case {
         const char* name;
         const char* live;
         const char* plain;
         bool lastDone;
+        int restarts;
     };
     const Case cases[] = {
         {"the second of two taps", "d .3 .4 n 4 u .3 .4 n 60 d .7 .5 n 4 u .7 .5 n 30 <",
-         "d .3 .4 n 4 u .3 .4 n 60 n 4 n 30", true},
+         "d .3 .4 n 4 u .3 .4 n 60 n 4 n 30", true, 2},
         {"brought back", "d .3 .4 n 4 u .3 .4 n 60 d .7 .5 n 4 u .7 .5 n 30 < n 10 >",
-         "d .3 .4 n 4 u .3 .4 n 60 d .7 .5 n 4 u .7 .5 n 30 n 10", true},
+         "d .3 .4 n 4 u .3 .4 n 60 d .7 .5 n 4 u .7 .5 n 30 n 10", true, 3},
         {"taken back while the paint is wet", "d .3 .4 n 4 u .3 .4 n 3 d .7 .5 n 2 u .7 .5 n 2 <",
-         "d .3 .4 n 4 u .3 .4 n 3 n 2 n 2", true},
+         "d .3 .4 n 4 u .3 .4 n 3 n 2 n 2", true, 2},
         {"a stroke still held ends and goes", "d .3 .4 n 4 u .3 .4 n 20 d .5 .5 n 3 m .6 .6 n 3 <",
-         "d .3 .4 n 4 u .3 .4 n 20 n 3 n 3", true},
+         "d .3 .4 n 4 u .3 .4 n 20 n 3 n 3", true, 2},
         {"a brush change before the step stays",
          "d .3 .4 n 4 u .3 .4 n 20 z 0.3 n 5 d .7 .5 n 4 u .7 .5 n 30 <",
-         "d .3 .4 n 4 u .3 .4 n 20 z 0.3 n 5 n 4 n 30", true},
+         "d .3 .4 n 4 u .3 .4 n 20 z 0.3 n 5 n 4 n 30", true, 2},
         {"a new tap forgets the step taken back",
          "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < d .5 .2 n 4 u .5 .2 n 5 >",
-         "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 d .5 .2 n 4 u .5 .2 n 5", false},
+         "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 d .5 .2 n 4 u .5 .2 n 5", false, 2},
+        {"steps taken together replay once", "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < < > n 3",
+         "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 n 3", true, 2},
     };
     for (const Case& c : cases) {
         bool done = !c.lastDone;
-        const std::vector<uint8_t> live = run(c.live, &done);
+        int restarts = 0;
+        const std::vector<uint8_t> live = run(c.live, &done, &restarts);
         const std::vector<uint8_t> plain = run(c.plain);
         EXPECT_EQ(done, c.lastDone) << c.name;
+        EXPECT_EQ(restarts, c.restarts) << c.name;
         ASSERT_EQ(live.size(), plain.size());
         size_t differing = 0;
         for (size_t i = 0; i < live.size(); ++i) differing += live[i] != plain[i];

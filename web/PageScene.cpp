@@ -160,6 +160,12 @@ EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
 EMSCRIPTEN_KEEPALIVE int wcAdvance(double now) {
     Page& p = page();
     if (!p.driver.running()) return 0;
+    // Steps back or forward since the last refresh, replayed once for all.
+    std::string error;
+    if (!p.session.catchUp(error) && !error.empty()) {
+        std::fprintf(stderr, "cannot replay the session: %s\n", error.c_str());
+        return 0;
+    }
     const int steps = p.pacer.stepsDue(now);
     bool more = true;
     for (int i = 0; i < steps && more; ++i) more = p.session.drawFrame();
@@ -167,21 +173,11 @@ EMSCRIPTEN_KEEPALIVE int wcAdvance(double now) {
     return (steps > 0 ? 1 : 0) | (more ? 2 : 0);
 }
 
-// A step back or forward; 1 when one was taken. The canvas then holds the
-// replayed picture.
-EMSCRIPTEN_KEEPALIVE int wcUndo() {
-    std::string error;
-    const bool done = page().driver.running() && page().session.undo(error);
-    if (!error.empty()) std::fprintf(stderr, "cannot undo: %s\n", error.c_str());
-    return done ? 1 : 0;
-}
+// A step back or forward; 1 when one was taken. The canvas shows it from
+// the next refresh on.
+EMSCRIPTEN_KEEPALIVE int wcUndo() { return page().driver.running() && page().session.undo() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE int wcRedo() {
-    std::string error;
-    const bool done = page().driver.running() && page().session.redo(error);
-    if (!error.empty()) std::fprintf(stderr, "cannot redo: %s\n", error.c_str());
-    return done ? 1 : 0;
-}
+EMSCRIPTEN_KEEPALIVE int wcRedo() { return page().driver.running() && page().session.redo() ? 1 : 0; }
 
 // Bit 1: there is a step to take back (a stroke under way counts: it ends
 // and goes); bit 2: one to bring back.

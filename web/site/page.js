@@ -250,8 +250,9 @@
     showHistory();
     wake();
   }
-  // The module replays the session without the step (or with it again)
-  // in this task; the canvas shows the result, and painting goes on.
+  // The module replays the session without the step (or with it again) at
+  // the next refresh, once for all the steps taken until then; the canvas
+  // shows the result, and painting goes on.
   function step(back) {
     if (!running || lost) return;
     // A stroke under way ends with the step.
