@@ -10,9 +10,9 @@
 
 #include "Benchmarks.h"
 #include "hostkit/GeneratedPictures.h"
-#include "hostkit/PaintSession.h"
+#include "hostdriver/PaintSession.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
+#include "hostdriver/SceneDriver.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/Report.h"

@@ -16,8 +16,8 @@
 #include "host/Options.h"
 #include "host/Pictures.h"
 #include "host/SurfaceSize.h"
-#include "hostkit/FramePacer.h"
-#include "hostkit/PaintSession.h"
+#include "hostdriver/FramePacer.h"
+#include "hostdriver/PaintSession.h"
 
 namespace host {
 namespace {

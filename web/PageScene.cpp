@@ -14,12 +14,12 @@
 #include <string>
 #include <utility>
 
-#include "host/BrushControls.h"
-#include "hostkit/FramePacer.h"
+#include "hostdriver/BrushControl.h"
+#include "hostdriver/FramePacer.h"
+#include "hostdriver/PaintSession.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
-#include "hostkit/PaintSession.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 
 extern "C" void* createScene();
 
@@ -77,9 +77,9 @@ struct Page {
     int width = 0;
     int height = 0;
     unsigned seed = 0;
-    host::BrushControls startBrush;
+    hostkit::BrushControls startBrush;
     // The brush as the sliders have set it so far.
-    host::BrushControls brush;
+    hostkit::BrushControls brush;
     hostkit::PaintSession session{driver, [this](std::string& error) { return restart(error); }};
     hostkit::FramePacer pacer;
 
@@ -190,16 +190,16 @@ EMSCRIPTEN_KEEPALIVE int wcHistory() {
 // brightness, saturation, drop size): what = 0 its least value, 1 its
 // greatest, 2 its step, 3 its value now (the scene's own until set).
 EMSCRIPTEN_KEEPALIVE double wcBrushControl(int control, int what) {
-    if (control < 0 || control >= host::kBrushControlCount) return 0.0;
-    const host::BrushControl c = host::BrushControl(control);
-    const host::BrushControlInfo& info = host::brushControlInfo(c);
+    if (control < 0 || control >= hostkit::kBrushControlCount) return 0.0;
+    const hostkit::BrushControl c = hostkit::BrushControl(control);
+    const hostkit::BrushControlInfo& info = hostkit::brushControlInfo(c);
     switch (what) {
         case 0: return info.minimum;
         case 1: return info.maximum;
         case 2: return info.step;
         default: {
             const Page& p = page();
-            return p.brush.set[c] ? p.brush.value[c] : host::sceneBrushValue(c, p.width, p.height);
+            return p.brush.set[c] ? p.brush.value[c] : hostkit::sceneBrushValue(c, p.width, p.height);
         }
     }
 }
@@ -210,9 +210,9 @@ EMSCRIPTEN_KEEPALIVE double wcBrushControl(int control, int what) {
 // trusted.
 EMSCRIPTEN_KEEPALIVE void wcSetBrush(int control, double value) {
     Page& p = page();
-    if (control < 0 || control >= host::kBrushControlCount || !p.driver.running()) return;
-    const host::BrushControl c = host::BrushControl(control);
-    const host::BrushControlInfo& info = host::brushControlInfo(c);
+    if (control < 0 || control >= hostkit::kBrushControlCount || !p.driver.running()) return;
+    const hostkit::BrushControl c = hostkit::BrushControl(control);
+    const hostkit::BrushControlInfo& info = hostkit::brushControlInfo(c);
     if (!(value >= info.minimum)) value = info.minimum;
     if (value > info.maximum) value = info.maximum;
     p.brush.set[c] = true;
