@@ -7,8 +7,8 @@
 #include <new>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/LinearTexture.h"
 #include "kivcommon/render/gl/ContextTag.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 
 namespace Lumora {
 namespace {
