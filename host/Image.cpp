@@ -1,7 +1,6 @@
 #include "host/Image.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -336,18 +335,20 @@ bool encodePng(const Image& image, std::vector<uint8_t>& bytes, std::string& err
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string& error) {
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
+    // Beside path, so that the rename stays on one file system; a new name
+    // no one can guess, so that nothing planted there is written through.
+    std::string temporary = path + ".partial-XXXXXX";
     std::string problem;
-    bool ok = writeWholeFile(temporary, bytes, problem);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        problem = std::strerror(errno);
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
+    if (!writeNewFile(temporary, bytes, problem)) {
         error = "cannot write '" + path + "': " + problem;
+        return false;
     }
-    return ok;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool savePng(const std::string& path, const Image& image, std::string& error) {

@@ -177,8 +177,10 @@ int runRender(const std::vector<std::string>& arguments) {
     for (Movie& movie : movies) {
         if (movie.path->empty()) continue;
         MovieWriter::frameSize(movie.kind, animationWidth, animationHeight, movie.width, movie.height);
-        if (!movie.writer.begin(outputs.stageFileAt(*movie.path), movie.kind, movie.width, movie.height,
-                                options.fps, kAnimationHoldMilliseconds, error, *movie.path)) {
+        std::string staging;
+        if (!outputs.stageFileAt(*movie.path, staging, error) ||
+            !movie.writer.begin(staging, movie.kind, movie.width, movie.height, options.fps,
+                                kAnimationHoldMilliseconds, error, *movie.path)) {
             reportProblem(error);
             return 1;
         }

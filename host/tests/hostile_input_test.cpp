@@ -1,0 +1,280 @@
+// The built watercolor-host against files, names, sizes and streams that
+// someone else chose: links planted where it writes, FIFOs where it reads,
+// pictures and gesture files made to cost far more than they look, and
+// address-space limits that make memory run out.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/Image.h"
+#include "host/Outputs.h"
+#include "host/tests/TestPictures.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The address-space limits below would starve the sanitizers' shadow
+// memory; those builds leave them out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Outcome {
+    int status = -1;  // the exit status, or -1 when ended by a signal
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The hidden entries of folder: where runs keep what they have not
+// committed yet.
+std::vector<std::string> hiddenEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.') names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listTree(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/watercolor-hostile-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // prefix: shell commands run first in the same shell (ulimit);
+    // redirections: what follows the command instead of the output files.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& prefix = "",
+                const std::string& redirections = "") {
+        std::string command = prefix.empty() ? "" : prefix + "; ";
+        command += "exec " + quote(WATERCOLOR_HOST_PROGRAM);
+        for (const std::string& a : arguments) command += " " + quote(a);
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        command += redirections.empty() ? " >" + quote(out.string()) : " " + redirections;
+        command += " 2>" + quote(err.string());
+        Outcome r;
+        const int status = std::system(command.c_str());
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readText(out);
+        r.err = readText(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    // Starts the program with its output in files, for the test to act
+    // while it runs.
+    pid_t spawn(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {WATERCOLOR_HOST_PROGRAM};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, (dir / "spawned-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "spawned-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return pid;
+    }
+
+    // Waits for a spawned run: its exit status, or -1 when a signal ended it.
+    static int finish(pid_t pid) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+};
+
+// A pid that no process has: a child's, once it has been waited for.
+pid_t deadPid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(HostileInput, PlantedLinksAreNeverWrittenThrough) {
+    const fs::path victim = dir / "victim.txt", out = dir / "out";
+    writeText(victim, "precious\n");
+    fs::create_directory(out);
+    const std::vector<std::string> results = {"final.png", "animation.webp", "movie.mp4", "movie.gif"};
+    const pid_t pid = spawn({"render", "--quiet", "--size", "96x64", "--frames", "120", "--out", out.string(),
+                             "--video", (out / "movie.mp4").string(), "--gif", (out / "movie.gif").string()});
+    ASSERT_GT(pid, 0);
+    // Links at every name a run could write to that someone else can
+    // foresee: its results' hidden names with its pid, which is no secret.
+    std::vector<fs::path> planted;
+    for (const std::string& name : results) {
+        for (const char* kind : {"partial", "old"}) {
+            planted.push_back(out / ("." + name + "." + kind + "-" + std::to_string(pid)));
+            fs::create_symlink(victim, planted.back());
+        }
+    }
+    // While it runs, its own work folder is for its user alone.
+    const std::string work = ".watercolor-host-" + std::to_string(pid) + "-";
+    auto workFolder = [&]() {
+        for (const std::string& name : hiddenEntries(out)) {
+            if (name.rfind(work, 0) == 0) return name;
+        }
+        return std::string();
+    };
+    for (int i = 0; i < 400 && workFolder().empty(); ++i) usleep(10000);
+    if (!workFolder().empty()) {
+        EXPECT_EQ(fs::status(out / workFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    } else {
+        ADD_FAILURE() << "no work folder of its own";
+    }
+
+    ASSERT_EQ(finish(pid), 0) << readText(dir / "spawned-err.txt");
+    EXPECT_TRUE(readText(victim) == "precious\n") << "a render wrote through a planted link";
+    for (const std::string& name : results) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
+        EXPECT_GT(fs::file_size(out / name), 100u) << name;
+    }
+    // Someone else's links are theirs: left as they were.
+    for (const fs::path& link : planted) {
+        std::error_code missing;
+        EXPECT_EQ(fs::read_symlink(link, missing), victim) << link;
+    }
+    EXPECT_EQ(hiddenEntries(out).size(), planted.size());
+}
+
+TEST_F(HostileInput, LeftoversOfRunsThatAreGoneAreSweptOnTheNextCommit) {
+    const fs::path out = dir / "out";
+    // A run killed while it wrote frames into a folder it made.
+    const pid_t killed = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
+                                "--out", out.string()});
+    ASSERT_GT(killed, 0);
+    // Frames of the run pid that are not committed yet.
+    auto framesOf = [&](pid_t pid) {
+        size_t frames = 0;
+        for (const std::string& name : listTree(out)) {
+            frames += name[0] == '.' && name.find(std::to_string(pid)) != std::string::npos &&
+                      name.find("/frame-") != std::string::npos;
+        }
+        return frames;
+    };
+    for (int i = 0; i < 600 && framesOf(killed) < 5; ++i) usleep(20000);
+    ASSERT_GE(framesOf(killed), 5u);
+    kill(killed, SIGKILL);
+    ASSERT_EQ(finish(killed), -1);
+    const std::vector<std::string> leftover = hiddenEntries(out);
+    ASSERT_EQ(leftover.size(), 1u);
+
+    // Look-alikes that are not leftovers of this program: a link to a
+    // folder, a plain file, and a folder whose run still lives (this test).
+    const pid_t gone = deadPid();
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    writeText(elsewhere / "keep.txt", "mine\n");
+    struct LookAlike {
+        std::string name;
+        const char* kind;
+    };
+    std::vector<LookAlike> lookAlikes = {
+        {".watercolor-host-" + std::to_string(gone) + "-aaaaaa", "link"},
+        {".watercolor-host-" + std::to_string(gone) + "-bbbbbb", "file"},
+        {".watercolor-host-" + std::to_string(getpid()) + "-cccccc", "live"},
+    };
+    // Only a superuser can give a folder away.
+    if (geteuid() == 0) lookAlikes.push_back({".watercolor-host-" + std::to_string(gone) + "-dddddd", "another user's"});
+    for (const LookAlike& l : lookAlikes) {
+        const std::string kind = l.kind;
+        if (kind == "link") fs::create_directory_symlink(elsewhere, out / l.name);
+        if (kind == "file") writeText(out / l.name, "mine\n");
+        if (kind == "live" || kind == "another user's") {
+            fs::create_directory(out / l.name);
+            writeText(out / l.name / "keep.txt", "mine\n");
+        }
+        if (kind == "another user's") {
+            ASSERT_EQ(chown((out / l.name).c_str(), 65534, 65534), 0);
+        }
+    }
+    // A run that lives on in the same folder, to commit after the next one.
+    const pid_t live = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
+                              "--out", out.string()});
+    ASSERT_GT(live, 0);
+    for (int i = 0; i < 600 && framesOf(live) < 2; ++i) usleep(20000);
+    ASSERT_GE(framesOf(live), 2u);
+
+    const Outcome next = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", out.string()});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(fs::exists(out / leftover[0])) << "the killed run's work folder stays";
+    EXPECT_TRUE(fs::exists(out / "final.png"));
+    for (const LookAlike& l : lookAlikes) EXPECT_TRUE(fs::exists(fs::symlink_status(out / l.name))) << l.kind;
+    EXPECT_EQ(readText(elsewhere / "keep.txt"), "mine\n");
+    EXPECT_GE(framesOf(live), 2u) << "the live run's work folder was taken";
+
+    kill(live, SIGTERM);
+    EXPECT_EQ(finish(live), 143);
+    std::vector<std::string> expected;
+    for (const LookAlike& l : lookAlikes) expected.push_back(l.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hiddenEntries(out), expected);
+}
+
+}  // namespace
