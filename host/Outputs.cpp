@@ -135,6 +135,34 @@ private:
 
 }  // namespace
 
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> resultFolderNames(const std::vector<std::string>& photographs) {
+    std::vector<std::string> names;
+    for (const std::string& photo : photographs) {
+        std::string trimmed = photo;
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+        const std::string base = baseOf(trimmed);
+        std::string dashed = base;
+        std::replace(dashed.begin(), dashed.end(), '.', '-');
+        if (dashed.empty()) dashed = "photograph";
+        const size_t dot = base.rfind('.');
+        std::string name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+        // A hidden name would also pass for this program's work folders.
+        if (!isPlainName(name) || name[0] == '.') name = dashed;
+        auto taken = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+        if (taken(name)) {
+            name = dashed;
+            for (int n = 2; taken(name); ++n) name = dashed + "-" + std::to_string(n);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
 bool isWorkFolderName(const std::string& name, long& pid) {
     const size_t prefix = sizeof kWorkFolderPrefix - 1;
     if (name.compare(0, prefix, kWorkFolderPrefix) != 0) return false;

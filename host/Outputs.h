@@ -80,6 +80,18 @@ private:
     std::vector<WorkFolder> mWorkFolders;
 };
 
+// A name that stays inside the folder it is joined to: not empty, not "."
+// or "..", and without a '/'.
+bool isPlainName(const std::string& name);
+
+// The folder of each photograph of a batch, inside the batch's folder: the
+// photograph's name without its extension, or where that would be hidden,
+// empty, "." or ".." (a photograph named "...jpg"), its whole name with
+// '-' for every '.'. Where two photographs would share one, the extension
+// is kept, then a number added. Every name is plain, none is hidden, and
+// no two are the same.
+std::vector<std::string> resultFolderNames(const std::vector<std::string>& photographs);
+
 // The name of a work folder that the run pid made: ".watercolor-host-" and
 // the pid, then six characters chosen at random.
 bool isWorkFolderName(const std::string& name, long& pid);

@@ -277,4 +277,78 @@ TEST_F(HostileInput, LeftoversOfRunsThatAreGoneAreSweptOnTheNextCommit) {
     EXPECT_EQ(hiddenEntries(out), expected);
 }
 
+// What a batch's folder names must be, whatever the photographs are called.
+void expectFolderNamesStayInside(const std::vector<std::string>& photographs) {
+    const std::vector<std::string> names = host::resultFolderNames(photographs);
+    ASSERT_EQ(names.size(), photographs.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        EXPECT_TRUE(host::isPlainName(name)) << "'" << photographs[i] << "' -> '" << name << "'";
+        EXPECT_NE(name[0], '.') << "'" << photographs[i] << "' -> '" << name << "'";
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(names[j], name) << photographs[j] << " and " << photographs[i];
+    }
+}
+
+TEST(ResultFolderNames, NeverLeaveTheBatchFolder) {
+    struct Case {
+        std::vector<std::string> photographs;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"a/...jpg", "a/..jpg", "a/.jpg", "a/..", "/"}, {"---jpg", "--jpg", "-jpg", "--", "photograph"}},
+        {{"x/harbour.png", "y/harbour.png", "harbour.jpg"}, {"harbour", "harbour-png", "harbour-jpg"}},
+        {{"a.b.png", "a.b.jpg", "a-b-jpg"}, {"a.b", "a-b-jpg", "a-b-jpg-2"}},
+        {{"folder/", "folder//"}, {"folder", "folder-2"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::resultFolderNames(c.photographs), c.names);
+        expectFolderNamesStayInside(c.photographs);
+    }
+    // Names made of the characters that matter to paths, in every short
+    // arrangement, each with a picture's extension and without.
+    const char kPieces[] = {'.', '/', 'a', '-'};
+    std::vector<std::string> all;
+    for (int length = 1; length <= 4; ++length) {
+        int count = 1;
+        for (int i = 0; i < length; ++i) count *= 4;
+        for (int n = 0; n < count; ++n) {
+            std::string name;
+            for (int i = 0, rest = n; i < length; ++i, rest /= 4) name += kPieces[rest % 4];
+            all.push_back("photos/" + name);
+            all.push_back("photos/" + name + ".jpg");
+        }
+    }
+    expectFolderNamesStayInside(all);
+}
+
+TEST_F(HostileInput, BatchPhotographNamesWriteOnlyInsideOut) {
+    const fs::path photos = dir / "photos", out = dir / "photos" / "out";
+    fs::create_directory(photos);
+    std::string error;
+    // Hidden names are skipped in a folder; named one by one, they count.
+    std::vector<std::string> arguments = {"render", "--quiet", "--size", "96x64", "--frames", "2", "--out",
+                                          out.string(), "--bg"};
+    for (const char* name : {"...jpg", "..jpg", "plain.png"}) {
+        ASSERT_TRUE(host::savePng((photos / name).string(), hosttest::quadrants(96, 64), error)) << error;
+        arguments.push_back((photos / name).string());
+    }
+    const Outcome batch = run(arguments);
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_FALSE(fs::exists(photos / "final.png")) << "a render wrote into the folder above --out";
+    EXPECT_FALSE(fs::exists(out / "final.png")) << "a render wrote into --out itself";
+    EXPECT_EQ(listTree(out), (std::vector<std::string>{"---jpg", "---jpg/animation.webp", "---jpg/final.png", "--jpg",
+                                                      "--jpg/animation.webp", "--jpg/final.png", "plain",
+                                                      "plain/animation.webp", "plain/final.png"}));
+
+    // A movie's name is joined to each photograph's folder: it must be one.
+    for (const char* movie : {"..", "clips/.."}) {
+        const Outcome refused = run({"render", "--quiet", "--out", (dir / "other").string(), "--video", movie, "--bg",
+                                     (photos / "plain.png").string(), (photos / "..jpg").string()});
+        EXPECT_EQ(refused.status, 2) << movie;
+        EXPECT_EQ(refused.err, std::string("watercolor-host: option --video: '") + movie +
+                                   "' names no file for each photograph's folder\n");
+        EXPECT_FALSE(fs::exists(dir / "other")) << movie;
+    }
+}
+
 }  // namespace
