@@ -364,47 +364,60 @@ struct Tap {
     float weight;
 };
 
-// Per output position, the source positions and weights of a tent filter
-// whose half-width is the scale factor (at least one source pixel).
-std::vector<std::vector<Tap>> tentTaps(int sourceSize, int targetSize) {
-    std::vector<std::vector<Tap>> taps(targetSize);
-    const float scale = float(sourceSize) / float(targetSize);
-    const float radius = std::max(1.0f, scale);
-    for (int o = 0; o < targetSize; ++o) {
-        const float centre = (float(o) + 0.5f) * scale - 0.5f;
-        const int first = int(std::floor(centre - radius)) + 1;
-        const int last = int(std::ceil(centre + radius)) - 1;
+// For the outputs first to first + count - 1 of a resampling from
+// sourceSize to targetSize, the source positions and weights of a tent
+// filter whose half-width is the scale factor (at least one source pixel).
+// Only the outputs asked for are worked out: a picture cropped after
+// scaling may be scaled far beyond what is kept of it.
+std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64_t first, int count) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(count));
+    const double scale = double(sourceSize) / double(targetSize);
+    const double radius = std::max(1.0, scale);
+    for (int i = 0; i < count; ++i) {
+        const double centre = (double(first + i) + 0.5) * scale - 0.5;
+        const int64_t low = int64_t(std::floor(centre - radius)) + 1;
+        const int64_t high = int64_t(std::ceil(centre + radius)) - 1;
         float total = 0.0f;
-        for (int s = first; s <= last; ++s) {
-            const float w = 1.0f - std::fabs(float(s) - centre) / radius;
+        for (int64_t s = low; s <= high; ++s) {
+            const float w = float(1.0 - std::fabs(double(s) - centre) / radius);
             if (w <= 0.0f) continue;
-            const int clamped = std::min(std::max(s, 0), sourceSize - 1);
-            taps[o].push_back({clamped, w});
+            // Within the source by the clamp, so it fits an int.
+            const int clamped = static_cast<int>(std::min<int64_t>(std::max<int64_t>(s, 0), sourceSize - 1));
+            taps[i].push_back({clamped, w});
             total += w;
         }
-        if (taps[o].empty()) {
-            taps[o].push_back({std::min(std::max(int(std::lround(centre)), 0), sourceSize - 1), 1.0f});
+        if (taps[i].empty()) {
+            const int64_t nearest = std::llround(centre);
+            taps[i].push_back({static_cast<int>(std::min<int64_t>(std::max<int64_t>(nearest, 0), sourceSize - 1)), 1.0f});
             total = 1.0f;
         }
-        for (Tap& t : taps[o]) t.weight /= total;
+        for (Tap& t : taps[i]) t.weight /= total;
     }
     return taps;
 }
 
-}  // namespace
-
-Image resample(const Image& source, int width, int height) {
-    if (source.empty() || width <= 0 || height <= 0) return Image();
-    if (source.width == width && source.height == height) return source;
-    const auto columns = tentTaps(source.width, width);
-    const auto rows = tentTaps(source.height, height);
+// The part x0, y0, width x height of source resampled to scaledWidth x
+// scaledHeight: memory and time go with the part, not the scaled whole.
+Image resampleWindow(const Image& source, int64_t scaledWidth, int64_t scaledHeight, int64_t x0, int64_t y0,
+                     int width, int height) {
+    const auto columns = tentTaps(source.width, scaledWidth, x0, width);
+    const auto rows = tentTaps(source.height, scaledHeight, y0, height);
+    // Only the source rows that the kept rows reach pass horizontally.
+    int firstRow = source.height, lastRow = -1;
+    for (const auto& row : rows) {
+        for (const Tap& t : row) {
+            firstRow = std::min(firstRow, t.index);
+            lastRow = std::max(lastRow, t.index);
+        }
+    }
+    const int reached = lastRow - firstRow + 1;
     // Horizontal pass into floats, then vertical.
-    std::vector<float> wide(static_cast<size_t>(width) * source.height * 4);
-    for (int y = 0; y < source.height; ++y) {
+    std::vector<float> wide(static_cast<size_t>(width) * reached * 4);
+    for (int y = 0; y < reached; ++y) {
         for (int x = 0; x < width; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (const Tap& t : columns[x]) {
-                const uint8_t* p = source.at(t.index, y);
+                const uint8_t* p = source.at(t.index, firstRow + y);
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
             }
             float* q = &wide[(static_cast<size_t>(y) * width + x) * 4];
@@ -416,7 +429,7 @@ Image resample(const Image& source, int width, int height) {
         for (int x = 0; x < width; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (const Tap& t : rows[y]) {
-                const float* p = &wide[(static_cast<size_t>(t.index) * width + x) * 4];
+                const float* p = &wide[(static_cast<size_t>(t.index - firstRow) * width + x) * 4];
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
             }
             uint8_t* q = result.at(x, y);
@@ -428,25 +441,24 @@ Image resample(const Image& source, int width, int height) {
     return result;
 }
 
-namespace {
-
-Image crop(const Image& source, int x0, int y0, int width, int height) {
-    Image result(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(result.at(0, y), source.at(x0, y0 + y), static_cast<size_t>(width) * 4);
-    }
-    return result;
-}
-
 }  // namespace
+
+Image resample(const Image& source, int width, int height) {
+    if (source.empty() || width <= 0 || height <= 0) return Image();
+    if (source.width == width && source.height == height) return source;
+    return resampleWindow(source, width, height, 0, 0, width, height);
+}
 
 Image coverCrop(const Image& source, int width, int height) {
     if (source.empty() || width <= 0 || height <= 0) return Image();
     const double scale = std::max(double(width) / source.width, double(height) / source.height);
-    const int scaledWidth = std::max(width, int(std::lround(source.width * scale)));
-    const int scaledHeight = std::max(height, int(std::lround(source.height * scale)));
-    Image scaled = resample(source, scaledWidth, scaledHeight);
-    return crop(scaled, (scaledWidth - width) / 2, (scaledHeight - height) / 2, width, height);
+    // A picture of extreme proportions covers the surface only when scaled
+    // to many times the surface's size; of that, the surface is all that is
+    // ever worked out.
+    const int64_t scaledWidth = std::max<int64_t>(width, std::llround(source.width * scale));
+    const int64_t scaledHeight = std::max<int64_t>(height, std::llround(source.height * scale));
+    return resampleWindow(source, scaledWidth, scaledHeight, (scaledWidth - width) / 2, (scaledHeight - height) / 2,
+                          width, height);
 }
 
 Image fitInside(const Image& source, int width, int height) {

@@ -4,6 +4,7 @@
 // address-space limits that make memory run out.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,11 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -348,6 +352,96 @@ TEST_F(HostileInput, BatchPhotographNamesWriteOnlyInsideOut) {
         EXPECT_EQ(refused.err, std::string("watercolor-host: option --video: '") + movie +
                                    "' names no file for each photograph's folder\n");
         EXPECT_FALSE(fs::exists(dir / "other")) << movie;
+    }
+}
+
+// Runs body in a child process whose address space is held to what it
+// already uses plus extraBytes: the child's exit status, 3 when body ran
+// out of memory.
+int withinAddressSpace(size_t extraBytes, const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + extraBytes;
+        const rlimit held = {limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &held) != 0) _exit(4);
+        try {
+            _exit(body() ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A picture with a colour of its own in every pixel, to show where each
+// part of the result came from.
+host::Image gradient(int width, int height) {
+    host::Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t(x * 255 / std::max(1, width - 1));
+            p[1] = uint8_t(y * 255 / std::max(1, height - 1));
+            p[2] = uint8_t((x * 7 + y * 13) & 255);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+TEST(CoverCrop, IsTheMiddleOfTheWholePictureScaledToCover) {
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {
+        {400, 300, 200, 200}, {300, 400, 200, 120}, {64, 48, 256, 256}, {37, 211, 100, 30}, {1, 64, 40, 20},
+    };
+    for (const Case& c : cases) {
+        const host::Image source = gradient(c.sourceWidth, c.sourceHeight);
+        // The long way: all of it scaled, then the middle cut out.
+        const double scale = std::max(double(c.width) / c.sourceWidth, double(c.height) / c.sourceHeight);
+        const int scaledWidth = std::max(c.width, int(std::lround(c.sourceWidth * scale)));
+        const int scaledHeight = std::max(c.height, int(std::lround(c.sourceHeight * scale)));
+        const host::Image whole = host::resample(source, scaledWidth, scaledHeight);
+        const int x0 = (scaledWidth - c.width) / 2, y0 = (scaledHeight - c.height) / 2;
+        const host::Image cropped = host::coverCrop(source, c.width, c.height);
+        ASSERT_EQ(cropped.width, c.width);
+        ASSERT_EQ(cropped.height, c.height);
+        int worst = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int k = 0; k < 4; ++k) {
+                    worst = std::max(worst, std::abs(int(cropped.at(x, y)[k]) - int(whole.at(x0 + x, y0 + y)[k])));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height;
+    }
+}
+
+TEST(CoverCrop, ExtremeProportionsCostOnlyWhatIsKept) {
+    if (kSanitized) GTEST_SKIP() << "an address-space limit starves the sanitizers";
+    // A strip of a picture, well within the size limits, covering
+    // surfaces of other shapes: scaled whole, it would be gigabytes.
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {{1, 16384, 256, 64}, {1, 16384, 8192, 64}, {16384, 1, 64, 8192}};
+    for (const Case& c : cases) {
+        const host::Image strip = gradient(c.sourceWidth, c.sourceHeight);
+        const int status = withinAddressSpace(size_t(64) << 20, [&]() {
+            const host::Image covered = host::coverCrop(strip, c.width, c.height);
+            return covered.width == c.width && covered.height == c.height;
+        });
+        EXPECT_EQ(status, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height
+                             << (status == 3 ? ": out of memory" : "");
     }
 }
 
