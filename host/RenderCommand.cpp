@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "host/AnimationWriter.h"
 #include "host/Commands.h"
@@ -95,6 +96,20 @@ Image sizedFor(const Image& picture, int width, int height) {
     return fitInside(picture, width, height);
 }
 
+// Each output's own limits, held before the first frame: found at the end,
+// they would cost the whole run.
+bool outputsFit(const RenderOptions& options, int width, int height, std::string& error) {
+    if (options.animation && !AnimationWriter::fits(width, height, error)) return false;
+    const std::pair<const std::string*, MovieKind> movies[] = {{&options.video, MovieKind::Mp4},
+                                                                {&options.gif, MovieKind::Gif}};
+    for (const auto& [path, kind] : movies) {
+        int movieWidth = 0, movieHeight = 0;
+        MovieWriter::frameSize(kind, width, height, movieWidth, movieHeight);
+        if (!path->empty() && !MovieWriter::fits(kind, movieWidth, movieHeight, error)) return false;
+    }
+    return true;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -137,6 +152,13 @@ int runRender(const std::vector<std::string>& arguments) {
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
                       pictures.photograph().width, pictures.photograph().height, width, height);
 
+    const int animationWidth = std::max(1, int(std::lround(width * options.scale)));
+    const int animationHeight = std::max(1, int(std::lround(height * options.scale)));
+    if (!outputsFit(options, animationWidth, animationHeight, error)) {
+        reportProblem(error);
+        return 1;
+    }
+
     hostkit::HeadlessContext gl;
     if (!gl.create(width, height)) {
         reportProblem(gl.error());
@@ -149,8 +171,6 @@ int runRender(const std::vector<std::string>& arguments) {
         return 1;
     }
 
-    const int animationWidth = std::max(1, int(std::lround(width * options.scale)));
-    const int animationHeight = std::max(1, int(std::lround(height * options.scale)));
     AnimationWriter animation;
     if (options.animation && !animation.begin(animationWidth, animationHeight, options.fps, error)) {
         reportProblem(error);

@@ -445,4 +445,33 @@ TEST(CoverCrop, ExtremeProportionsCostOnlyWhatIsKept) {
     }
 }
 
+TEST_F(HostileInput, OutputsTooLargeForTheirFormatAreRefusedBeforeTheFirstFrame) {
+    // A surface of 8192x8192 at twice its size: more than WebP's sides, and
+    // more than FFmpeg takes. Refused before any drawing, the run fits in
+    // far less memory than one such frame.
+    const std::string held = kSanitized ? "" : "ulimit -v 1048576";
+    struct Case {
+        std::vector<std::string> outputs;
+        std::string line;
+    };
+    const std::string gif = (dir / "run.gif").string(), video = (dir / "run.mp4").string();
+    const Case cases[] = {
+        {{}, "an animation cannot be 16384x16384: WebP takes at most 16383 pixels a side (lower --scale, or "
+             "--no-animation)"},
+        {{"--no-animation", "--gif", gif}, "a GIF cannot be 16384x16384: larger than FFmpeg takes (lower --scale)"},
+        {{"--no-animation", "--video", video},
+         "a video cannot be 16384x16384: larger than FFmpeg takes (lower --scale)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "--quiet", "--size", "8192x8192", "--scale", "2", "--out",
+                                              (dir / "out").string()};
+        arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+        const Outcome refused = run(arguments, held);
+        EXPECT_EQ(refused.status, 1) << c.line;
+        EXPECT_EQ(refused.err, "watercolor-host: " + c.line + "\n");
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.line;
+        EXPECT_FALSE(fs::exists(gif) || fs::exists(video)) << c.line;
+    }
+}
+
 }  // namespace
