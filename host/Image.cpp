@@ -1,6 +1,7 @@
 #include "host/Image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -45,12 +47,83 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+// The bytes that the image data of a PNG inflate to, when it is whole:
+// each row of each pass a filter byte and its packed samples.
+uint64_t pngPixelBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+    // Samples a pixel by colour type; a type PNG does not have counts as
+    // the most, and libpng refuses it.
+    static const int kChannels[7] = {1, 4, 3, 1, 2, 4, 4};
+    const int channels = colourType >= 0 && colourType <= 6 ? kChannels[colourType] : 4;
+    const uint64_t bitsPerPixel = uint64_t(std::max(bitDepth, 1)) * uint64_t(channels);
+    auto rowsBytes = [&](uint64_t w, uint64_t h) -> uint64_t {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7: where each pass starts and how far it steps, across and down.
+    static const int kPass[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                    {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass) {
+        const uint64_t w = width > uint32_t(p[0]) ? (width - p[0] + p[1] - 1) / p[1] : 0;
+        const uint64_t h = height > uint32_t(p[2]) ? (height - p[2] + p[3] - 1) / p[3] : 0;
+        total += rowsBytes(w, h);
+    }
+    return total;
+}
+
+// libpng inflates the whole of the image data, also what follows the last
+// row: a 1x1 picture whose data inflate to a gigabyte takes seconds. The
+// data are inflated here first, into nothing, and refused as soon as they
+// give more than the pixels need.
+bool pngDataFitPixels(const uint8_t* data, size_t size, uint64_t needed) {
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK) return true;  // libpng will meet the same
+    // A little slack for encoders that pad; nothing like a bomb's worth.
+    const uint64_t allowed = needed + 4096;
+    uint64_t produced = 0;
+    uint8_t scratch[65536];
+    bool ended = false, fits = true;
+    for (size_t at = 8; fits && !ended && at + 12 <= size;) {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > size - at - 12) break;  // truncated: libpng says so
+        const uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            // One chunk's bytes at a time; zlib counts in uInt, which
+            // holds a chunk's length (at most 2^31 - 1).
+            stream.next_in = const_cast<Bytef*>(data + at + 8);
+            stream.avail_in = length;
+            while (stream.avail_in > 0 && !ended) {
+                stream.next_out = scratch;
+                stream.avail_out = sizeof scratch;
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                produced += sizeof scratch - stream.avail_out;
+                if (produced > allowed) {
+                    fits = false;
+                    break;
+                }
+                if (status == Z_STREAM_END) ended = true;
+                else if (status != Z_OK) break;  // corrupt: libpng says so
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += size_t(length) + 12;
+    }
+    inflateEnd(&stream);
+    return fits;
+}
+
 bool decodePng(const std::string& path, const uint8_t* data, size_t size, Image& out,
                std::string& error) {
     // The size comes from the header before libpng sees the file, so that a
     // zero or absurd size is named as such rather than as a decoder error.
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        if (!checkSize(path, bigEndian32(data + 16), bigEndian32(data + 20), error)) {
+    if (size >= 29 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const uint32_t width = bigEndian32(data + 16), height = bigEndian32(data + 20);
+        if (!checkSize(path, width, height, error)) return false;
+        if (!pngDataFitPixels(data, size, pngPixelBytes(width, height, data[24], data[25], data[28] == 1))) {
+            error = "picture '" + path + "' holds more image data than its " + std::to_string(width) + "x" +
+                    std::to_string(height) + " pixels need";
             return false;
         }
     }
@@ -285,8 +358,10 @@ bool decodeWebp(const std::string& name, const uint8_t* data, size_t size, Image
 
 }  // namespace
 
-bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
-                   std::string& error) {
+namespace {
+
+bool decodeAnyPicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                      std::string& error) {
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
         return decodePng(name, data, size, out, error);
@@ -300,6 +375,18 @@ bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Im
     error = size == 0 ? "picture '" + name + "' is an empty file"
                       : "picture '" + name + "' is neither a PNG, a JPEG nor a WebP file";
     return false;
+}
+
+}  // namespace
+
+bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                   std::string& error) {
+    try {
+        return decodeAnyPicture(data, size, name, out, error);
+    } catch (const std::bad_alloc&) {
+        error = "picture '" + name + "' is too large for the memory left";
+        return false;
+    }
 }
 
 bool loadPicture(const std::string& path, Image& out, std::string& error) {

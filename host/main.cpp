@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,16 @@ int main(int argc, char** argv) {
     // instead of the process being killed with the write half done.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const int status = runCommand(argc > 1 ? argv[1] : "", arguments);
+    int status = 1;
+    try {
+        status = runCommand(argc > 1 ? argv[1] : "", arguments);
+    } catch (const std::bad_alloc&) {
+        // Caught here, the run's objects have all been unwound: what it
+        // staged is removed and its GL context released, as on any other
+        // failure. The places that know what was too large say so first.
+        host::reportProblem("out of memory: the surface, the animation or a picture is too large for this machine");
+        return 1;
+    }
     // What the summary or the help said must have reached its reader.
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

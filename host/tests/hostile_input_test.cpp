@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,8 @@ protected:
     Outcome run(const std::vector<std::string>& arguments, const std::string& prefix = "",
                 const std::string& redirections = "") {
         std::string command = prefix.empty() ? "" : prefix + "; ";
-        command += "exec " + quote(WATERCOLOR_HOST_PROGRAM);
+        // A run that hangs is ended, and shows as a status of 124.
+        command += "exec timeout -k 5 60 " + quote(WATERCOLOR_HOST_PROGRAM);
         for (const std::string& a : arguments) command += " " + quote(a);
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         command += redirections.empty() ? " >" + quote(out.string()) : " " + redirections;
@@ -472,6 +474,156 @@ TEST_F(HostileInput, OutputsTooLargeForTheirFormatAreRefusedBeforeTheFirstFrame)
         EXPECT_FALSE(fs::exists(dir / "out")) << c.line;
         EXPECT_FALSE(fs::exists(gif) || fs::exists(video)) << c.line;
     }
+}
+
+// PNG bytes made by hand: all-zero pixels of the given form, each row of
+// each Adam7 pass laid out pixel by pixel, and then extraBytes more of
+// zeros inside the compressed data, which no pixel needs.
+std::string craftPng(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced,
+                     size_t extraBytes = 0) {
+    const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int bits = depth * channels[colourType];
+    std::string raw;
+    auto addRows = [&](uint32_t x0, uint32_t dx, uint32_t y0, uint32_t dy) {
+        uint32_t columns = 0;
+        for (uint32_t x = x0; x < width; x += dx) ++columns;
+        for (uint32_t y = y0; y < height && columns > 0; y += dy) {
+            raw += '\0';  // filter: none
+            raw.append((size_t(columns) * bits + 7) / 8, '\0');
+        }
+    };
+    if (interlaced) {
+        const uint32_t passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                       {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+        for (const auto& p : passes) addRows(p[0], p[1], p[2], p[3]);
+    } else {
+        addRows(0, 1, 0, 1);
+    }
+    raw.append(extraBytes, '\0');
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+              uLong(raw.size()), 9);
+    packed.resize(packedSize);
+    auto chunk = [](const char* type, const std::string& body) {
+        std::string c;
+        for (int shift = 24; shift >= 0; shift -= 8) c += char((body.size() >> shift) & 0xff);
+        const std::string typed = type + body;
+        c += typed;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) c += char((crc >> shift) & 0xff);
+        return c;
+    };
+    std::string header;
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) header += char((v >> shift) & 0xff);
+    }
+    header += {char(depth), char(colourType), '\0', '\0', char(interlaced ? 1 : 0)};
+    std::string png = "\x89PNG\r\n\x1a\n" + chunk("IHDR", header);
+    if (colourType == 3) png += chunk("PLTE", std::string(3 * 4, '\x40'));
+    return png + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+TEST(PictureBounds, PngDataBeyondWhatThePixelsNeedIsRefused) {
+    struct Form {
+        int depth, colourType;
+    };
+    const Form forms[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}, {8, 2}, {16, 2}, {1, 3}, {8, 3},
+                          {8, 4}, {16, 4}, {8, 6}, {16, 6}};
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {3, 5}, {9, 17}, {33, 2}, {2, 33}};
+    for (const Form& f : forms) {
+        for (const auto& [width, height] : sizes) {
+            for (bool interlaced : {false, true}) {
+                const std::string what = std::to_string(width) + "x" + std::to_string(height) + " depth " +
+                                         std::to_string(f.depth) + " type " + std::to_string(f.colourType) +
+                                         (interlaced ? " interlaced" : "");
+                const std::string whole = craftPng(width, height, f.depth, f.colourType, interlaced);
+                host::Image image;
+                std::string error;
+                EXPECT_TRUE(host::decodePicture(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), "p.png",
+                                                image, error))
+                    << what << ": " << error;
+                EXPECT_EQ(image.width, int(width)) << what;
+                // A megabyte more than the pixels need, in a file of about a
+                // kilobyte: what makes a picture cost far more than it looks.
+                const std::string bomb = craftPng(width, height, f.depth, f.colourType, interlaced, 1 << 20);
+                EXPECT_FALSE(host::decodePicture(reinterpret_cast<const uint8_t*>(bomb.data()), bomb.size(), "p.png",
+                                                 image, error))
+                    << what;
+                EXPECT_EQ(error, "picture 'p.png' holds more image data than its " + std::to_string(width) + "x" +
+                                     std::to_string(height) + " pixels need")
+                    << what;
+            }
+        }
+    }
+}
+
+TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
+    const std::string d = dir.string();
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    writeText(dir / "zero.txt", "bg /dev/zero\n0 down 0.5 0.5\n");
+    std::string crowd;
+    for (int i = 0; i <= 4096; ++i) crowd += "7 move 0.5 0.5\n";
+    writeText(dir / "crowd.txt", crowd);
+    const std::string word(30000, '7');
+    writeText(dir / "long-line.txt", word + " down 0.5 0.5\n");
+    writeText(dir / "long-word.txt", std::string(10000, 'x') + " down 0.5 0.5\n");
+    writeText(dir / "long-size.txt", "size " + std::string(10000, '9') + "x10\n");
+    writeText(dir / "bomb.png", craftPng(1, 1, 8, 6, false, size_t(64) << 20));
+    // 64 megapixels that fit in a small file, and a run held to less
+    // address space than their pixels need.
+    writeText(dir / "large.png", craftPng(8192, 8192, 8, 6, false));
+    writeText(dir / "small.txt", "not a picture\n");
+    const std::string held = "ulimit -v 460800";
+    const std::string fortyEight(48, 'x');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string prefix;
+        std::string line;
+    };
+    std::vector<Case> cases = {
+        {{"--bg", d + "/fifo.png"}, "", "cannot read picture '" + d + "/fifo.png': a FIFO, not a regular file"},
+        {{"--gestures", d + "/fifo.txt"}, "", "cannot read gesture file '" + d + "/fifo.txt': a FIFO, not a regular file"},
+        {{"--gestures", d + "/zero.txt"}, "", "cannot read picture '/dev/zero': a character device, not a regular file"},
+        {{"--gestures", d + "/crowd.txt"}, "", d + "/crowd.txt:4097: more than 4096 events in frame 7"},
+        {{"--gestures", d + "/long-line.txt"}, "", d + "/long-line.txt:1: the line is longer than 20000 bytes"},
+        {{"--gestures", d + "/long-word.txt"}, "",
+         d + "/long-word.txt:1: '" + fortyEight + "...' is not a frame number (a whole number from 0 to 10000000)"},
+        {{"--gestures", d + "/long-size.txt"}, "",
+         d + "/long-size.txt:1: size '" + std::string(48, '9') + "...' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
+        {{"--bg", d + "/bomb.png"}, "", "picture '" + d + "/bomb.png' holds more image data than its 1x1 pixels need"},
+    };
+    if (!kSanitized) {
+        cases.push_back({{"--bg", d + "/large.png"}, held, "picture '" + d + "/large.png' is too large for the memory left"});
+        // The same limit leaves room for everything else the run does
+        // before it decodes.
+        cases.push_back({{"--bg", d + "/small.txt"}, held,
+                         "picture '" + d + "/small.txt' is neither a PNG, a JPEG nor a WebP file"});
+    }
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "--quiet", "--size", "96x64", "--out", (dir / "out").string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome refused = run(arguments, c.prefix);
+        EXPECT_EQ(refused.status, 1) << c.line;
+        EXPECT_TRUE(refused.err == "watercolor-host: " + c.line + "\n")
+            << "expected: " << c.line << "\n     got: " << refused.err.substr(0, 300);
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.line;
+    }
+
+    // In a batch, a FIFO among the photographs is refused and the others
+    // are rendered: the batch ends.
+    const fs::path photos = dir / "photos";
+    fs::create_directory(photos);
+    std::string error;
+    ASSERT_TRUE(host::savePng((photos / "a.png").string(), hosttest::quadrants(96, 64), error)) << error;
+    ASSERT_EQ(mkfifo((photos / "b.png").c_str(), 0600), 0);
+    const Outcome batch = run({"render", "--quiet", "--size", "96x64", "--frames", "2", "--bg", photos.string(),
+                               "--out", (dir / "batch").string()});
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_EQ(batch.err, "watercolor-host: " + (photos / "b.png").string() + ": cannot read picture '" +
+                             (photos / "b.png").string() + "': a FIFO, not a regular file (skipped)\n");
+    EXPECT_TRUE(fs::exists(dir / "batch" / "a" / "final.png"));
 }
 
 }  // namespace
