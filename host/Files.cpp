@@ -80,21 +80,28 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
     return true;
 }
 
-namespace {
-
-// Writes all of bytes to fd and closes it; a full disk may only show at the
-// close.
-bool writeAndClose(int fd, const std::vector<uint8_t>& bytes, std::string& problem) {
+bool writeAll(int fd, const std::vector<uint8_t>& bytes, std::string& problem) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             problem = std::strerror(wrote < 0 ? errno : EIO);
-            close(fd);
             return false;
         }
         done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+namespace {
+
+// Writes all of bytes to fd and closes it; a full disk may only show at the
+// close.
+bool writeAndClose(int fd, const std::vector<uint8_t>& bytes, std::string& problem) {
+    if (!writeAll(fd, bytes, problem)) {
+        close(fd);
+        return false;
     }
     if (close(fd) != 0) {
         problem = std::strerror(errno);

@@ -125,6 +125,11 @@ int runRender(const std::vector<std::string>& arguments) {
     if (status >= 0) return status;
     std::string error;
     if (isBatch(options)) return runBatch(options);
+    // A PNG is no text: on a terminal it would only garble the screen.
+    if (options.toStandardOutput() && isatty(STDOUT_FILENO)) {
+        reportProblem("option --out: standard output is a terminal; send the picture to a file or a pipe");
+        return 2;
+    }
     // A render of a batch whose batch has gone away finds its pipes closed:
     // that is an error to report and clean up after, not a reason to die.
     if (options.progressFd >= 0) signal(SIGPIPE, SIG_IGN);
@@ -355,8 +360,12 @@ int runRender(const std::vector<std::string>& arguments) {
     FILE* summary = stdout;
     if (options.toStandardOutput()) {
         summary = stderr;
-        if (std::fwrite(pngBytes.data(), 1, pngBytes.size(), stdout) != pngBytes.size() || std::fflush(stdout) != 0) {
-            reportProblem(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+        // Past the stream's buffer, so that a failure is reported here once,
+        // with its own reason, and leaves nothing for a later flush.
+        std::string problem;
+        if (std::fflush(stdout) != 0 || !writeAll(STDOUT_FILENO, pngBytes, problem)) {
+            reportProblem("cannot write the picture to standard output: " +
+                          (problem.empty() ? std::string(std::strerror(errno)) : problem));
             return 1;
         }
     }
@@ -385,7 +394,8 @@ int runRender(const std::vector<std::string>& arguments) {
         std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
                      framesWritten, options.every);
     }
-    return 0;
+    if (summary != stdout) return 0;
+    return flushSummary(summary, "the results are in '" + options.out + "'");
 }
 
 }  // namespace host

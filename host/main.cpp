@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +36,12 @@ int main(int argc, char** argv) {
     // A file that outgrows the size limit fails its write like a full disk,
     // instead of the process being killed with the write half done.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A standard stream that was closed (">&-") keeps its number taken, by
+    // a descriptor that cannot be written: otherwise the first file the run
+    // opens would get it, and the summary or a problem would go there.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : 1), argv + argc);
     int status = 1;
     try {

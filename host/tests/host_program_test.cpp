@@ -777,13 +777,24 @@ TEST_F(HostProgram, VersionIsTheBuildsOwn) {
 
 TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
     const std::string out = (dir / "out").string();
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"},
-          {"render", "--size", "96x64", "--frames", "3", "--out", out}}) {
-        const Outcome r = run(arguments, "", "", "/dev/full");
-        EXPECT_EQ(r.status, 1) << arguments.back();
-        EXPECT_EQ(r.err, "watercolor-host: cannot write to standard output: No space left on device\n")
-            << arguments.back();
+    const std::string lost = "cannot write to standard output: No space left on device";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--help"}, lost},
+        {{"--version"}, lost},
+        {{"render", "--help"}, lost},
+        // The results are in place; only the summary is lost.
+        {{"render", "--size", "96x64", "--frames", "3", "--out", out},
+         "the results are in '" + out + "', but the summary cannot be written to standard output: No space left on "
+         "device"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.arguments, "", "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << c.arguments.back();
+        EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n") << c.arguments.back();
     }
 }
 

@@ -626,4 +626,53 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
     EXPECT_TRUE(fs::exists(dir / "batch" / "a" / "final.png"));
 }
 
+TEST_F(HostileInput, StandardOutputThatFailsIsReportedOnceForWhatHappened) {
+    const std::string out = (dir / "out").string();
+    struct Case {
+        std::string out;
+        std::string redirection;
+        std::string line;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"-", ">/dev/full", "cannot write the picture to standard output: No space left on device", false},
+        {"-", ">&-", "cannot write the picture to standard output: Bad file descriptor", false},
+        {out, ">/dev/full",
+         "the results are in '" + out + "', but the summary cannot be written to standard output: No space left on "
+                                        "device",
+         true},
+        {out, ">&-",
+         "the results are in '" + out + "', but the summary cannot be written to standard output: Bad file descriptor",
+         true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        const Outcome r =
+            run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", c.out}, "", c.redirection);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n");
+        EXPECT_EQ(fs::exists(dir / "out" / "final.png"), c.committed) << c.line;
+    }
+}
+
+TEST_F(HostileInput, PictureToATerminalIsRefused) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string screen = ptsname(terminal);
+    const Outcome r = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", "-"}, "",
+                          "> " + quote(screen));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "watercolor-host: option --out: standard output is a terminal; send the picture to a file or a "
+                     "pipe\n");
+    // Nothing reached the screen.
+    const int flags = fcntl(terminal, F_GETFL);
+    fcntl(terminal, F_SETFL, flags | O_NONBLOCK);
+    char shown[4096];
+    const ssize_t got = read(terminal, shown, sizeof shown);
+    EXPECT_LE(got, 0) << "bytes on the terminal: " << got;
+    close(terminal);
+}
+
 }  // namespace
