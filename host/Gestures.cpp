@@ -136,6 +136,7 @@ std::string allEventNames() {
         if (!names.empty()) names += ", ";
         names += k.name;
     }
+    for (int c = 0; c < kBrushControlCount; ++c) names += std::string(", ") + brushControlInfo(BrushControl(c)).name;
     return names;
 }
 
@@ -169,6 +170,7 @@ bool gestureHasPosition(GestureKind kind) {
         case GestureKind::RefreshBackground:
         case GestureKind::Reinit:
         case GestureKind::ContextLost:
+        case GestureKind::Parameter:
             return false;
         default:
             return true;
@@ -188,6 +190,16 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
     std::vector<std::string> headers;  // the header keywords seen
     std::vector<std::string> words;
     long eventsInFrame = 0;
+    // Every event of a frame counts against the frame's bound.
+    auto addEvent = [&](const GestureEvent& event) {
+        eventsInFrame = !script.events.empty() && script.events.back().frame == event.frame ? eventsInFrame + 1 : 1;
+        if (eventsInFrame > kMaxEventsPerFrame) {
+            return fail("more than " + std::to_string(kMaxEventsPerFrame) + " events in frame " +
+                        std::to_string(event.frame));
+        }
+        script.events.push_back(event);
+        return true;
+    };
     while (std::getline(lines, line)) {
         ++number;
         if (line.size() > kMaxLineBytes) {
@@ -261,6 +273,24 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                         std::to_string(script.events.back().frame) + " of an earlier line");
         }
         if (words.size() < 2) return fail("frame " + shortened(words[0]) + " has no event");
+        // A brush control changed while painting: its header keyword, with
+        // the header line's range.
+        int control = -1;
+        for (int c = 0; c < kBrushControlCount; ++c) {
+            if (words[1] == brushControlInfo(BrushControl(c)).name) control = c;
+        }
+        if (control >= 0) {
+            BrushControls changed;
+            if (words.size() != 3) return fail("'" + words[1] + "' takes one number");
+            if (!parseBrushControl(BrushControl(control), words[2], changed, problem)) {
+                return fail("'" + words[1] + "': " + problem);
+            }
+            event.kind = GestureKind::Parameter;
+            event.parameter = brushControlInfo(BrushControl(control)).parameter;
+            event.value = static_cast<float>(changed.value[control]);
+            if (!addEvent(event)) return false;
+            continue;
+        }
         const KindName* kind = nullptr;
         for (const KindName& k : kKindNames) {
             if (words[1] == k.name) kind = &k;
@@ -283,12 +313,7 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         } else if (arguments != 0) {
             return fail(std::string("'") + kind->name + "' takes no arguments");
         }
-        eventsInFrame = !script.events.empty() && script.events.back().frame == event.frame ? eventsInFrame + 1 : 1;
-        if (eventsInFrame > kMaxEventsPerFrame) {
-            return fail("more than " + std::to_string(kMaxEventsPerFrame) + " events in frame " +
-                        std::to_string(event.frame));
-        }
-        script.events.push_back(event);
+        if (!addEvent(event)) return false;
     }
     out = std::move(script);
     return true;
@@ -329,6 +354,10 @@ std::string formatGesture(const GestureEvent& event) {
                       double(event.x), double(event.y));
     } else if (event.kind == GestureKind::Reinit) {
         std::snprintf(buffer, sizeof buffer, "%ld reinit %dx%d", event.frame, event.width, event.height);
+    } else if (event.kind == GestureKind::Parameter) {
+        const int control = brushControlOfParameter(event.parameter);
+        std::snprintf(buffer, sizeof buffer, "%ld %s %.9g", event.frame,
+                      control >= 0 ? brushControlInfo(BrushControl(control)).name : "?", double(event.value));
     } else {
         std::snprintf(buffer, sizeof buffer, "%ld %s", event.frame, gestureName(event.kind));
     }

@@ -566,6 +566,9 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
     std::string crowd;
     for (int i = 0; i <= 4096; ++i) crowd += "7 move 0.5 0.5\n";
     writeText(dir / "crowd.txt", crowd);
+    std::string turned;
+    for (int i = 0; i <= 4096; ++i) turned += "7 brightness 1.5\n";
+    writeText(dir / "turned.txt", turned);
     const std::string word(30000, '7');
     writeText(dir / "long-line.txt", word + " down 0.5 0.5\n");
     writeText(dir / "long-word.txt", std::string(10000, 'x') + " down 0.5 0.5\n");
@@ -587,6 +590,7 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
         {{"--gestures", d + "/fifo.txt"}, "", "cannot read gesture file '" + d + "/fifo.txt': a FIFO, not a regular file"},
         {{"--gestures", d + "/zero.txt"}, "", "cannot read picture '/dev/zero': a character device, not a regular file"},
         {{"--gestures", d + "/crowd.txt"}, "", d + "/crowd.txt:4097: more than 4096 events in frame 7"},
+        {{"--gestures", d + "/turned.txt"}, "", d + "/turned.txt:4097: more than 4096 events in frame 7"},
         {{"--gestures", d + "/long-line.txt"}, "", d + "/long-line.txt:1: the line is longer than 20000 bytes"},
         {{"--gestures", d + "/long-word.txt"}, "",
          d + "/long-word.txt:1: '" + fortyEight + "...' is not a frame number (a whole number from 0 to 10000000)"},
