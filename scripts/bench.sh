@@ -4,7 +4,8 @@
 # bench/RESULTS.md. The frame benchmarks run twice: with llvmpipe's own
 # thread count and, in a second process, with LP_NUM_THREADS=2. The raw
 # results go to BUILD/bench-results.json and BUILD/bench-results-2threads.json,
-# the rows the table is made from to BUILD/bench-rows*.txt.
+# the rows the table is made from to BUILD/bench-rows*.txt. The frames of the
+# drop goals run in two more processes, for their spread.
 #   scripts/bench.sh [BUILD]      BUILD defaults to build-bench
 # Takes three to four minutes on an idle machine.
 set -euo pipefail
@@ -45,7 +46,7 @@ table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 rows="$build/bench-rows.txt"
 rows2="$build/bench-rows-2threads.txt"
-rm -f "$rows" "$rows2"
+rm -f "$rows" "$rows2" "$build"/bench-rows-process*.txt
 "$bench" --benchmark_out="$build/bench-results.json" --benchmark_out_format=json \
   --rows="$rows" >&2
 # llvmpipe takes its thread count from the environment when the driver
@@ -53,9 +54,18 @@ rm -f "$rows" "$rows2"
 echo "the frame benchmarks again with LP_NUM_THREADS=2" >&2
 LP_NUM_THREADS=2 "$bench" --benchmark_filter='^frame/' --benchmark_out="$build/bench-results-2threads.json" \
   --benchmark_out_format=json --rows="$rows2" >&2
+# The drop goals' frames differ from process to process: each again in
+# fresh processes, for their spread.
+process_rows=()
+for k in 1 2; do
+  echo "the drop goals' frames again, process $((k + 1)) of 3" >&2
+  "$bench" --benchmark_filter='^frame/1080x1920/drops:(100|1000)/' --rows="$build/bench-rows-process$k.txt" \
+    >/dev/null
+  process_rows+=(--process-rows="$build/bench-rows-process$k.txt")
+done
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load_end" >&2
-"$bench" --from-rows="$rows" --two-threads-rows="$rows2" --table="$table" >/dev/null
+"$bench" --from-rows="$rows" --two-threads-rows="$rows2" "${process_rows[@]}" --table="$table" >/dev/null
 
 results=bench/RESULTS.md
 {
