@@ -289,9 +289,13 @@ void tapTable(std::ostream& out, const Runs& runs) {
            "every frame from the touch to the one that answers that it wants no more, over the median\n"
            "reference frame of the same tap. Medians of "
         << kTaps << " taps.\n\n"
+           "The last four columns: one more tap with its frames split into their passes, each\n"
+           "ended by a pixel read (the drop pass with the advection after it, while drops are left;\n"
+           "the composite with its look layer), over the same spreading frames' references.\n\n"
            "| surface | threads | spreading frames | spreading ratio | spreading CPU ratio | "
-           "rests on frame | touch to rest, wall (reference frames) | touch to rest, CPU (reference frames) |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+           "rests on frame | touch to rest, wall (reference frames) | touch to rest, CPU (reference frames) | "
+           "drop pass ÷ reference | its CPU | composite ÷ reference | its CPU |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Surface& s : kFrameSurfaces) {
         const std::string name = cornerTapName(s.width, s.height);
         for (const CollectingReporter* r : {&runs.all, &runs.twoThreads}) {
@@ -299,13 +303,16 @@ void tapTable(std::ostream& out, const Runs& runs) {
             out << "| " << s.width << " × " << s.height << " | "
                 << (r == &runs.all ? defaultThreads(runs) : std::string("2")) << " | ";
             if (!row || row->error) {
-                out << (row ? row->message : kMissing) << " | | | | | |\n";
+                out << (row ? row->message : kMissing) << " | | | | | | | | | |\n";
                 continue;
             }
             out << fixed(row->counter("spread_frames"), 0) << " | " << times(row->counter("ratio")) << " | "
                 << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("rest_frame"), 0) << " | "
                 << fixed(row->counter("rest_wall_frames"), 1) << " | "
-                << fixed(row->counter("rest_cpu_frames"), 1) << " |\n";
+                << fixed(row->counter("rest_cpu_frames"), 1) << " | " << times(row->counter("drops_ratio"))
+                << " | " << times(row->counter("drops_cpu_ratio")) << " | "
+                << times(row->counter("composite_ratio")) << " | " << times(row->counter("composite_cpu_ratio"))
+                << " |\n";
         }
     }
     out << "\n";

@@ -5,6 +5,7 @@
 // the reference, and what the whole tap costs the machine from the touch
 // until the scene stops asking for frames, counted in reference frames.
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
+#include "tests/support/ComponentProbe.h"
 
 namespace bench {
 namespace {
@@ -47,6 +49,56 @@ bool settle(hostkit::ComponentSession& scene) {
         const bool more = scene.frame();
         finishWithPixelRead();
         if (!more) return true;
+    }
+    return false;
+}
+
+// One more tap with its frames split into their passes, as drawScene
+// issues them once set up, each ended by a pixel read: the drop pass with
+// the advection after it (while drops are left), and the composite with its
+// look layer. Sums over the spreading frames, each as a ratio to the
+// references beside them, in wall and CPU time: drop pass, composite.
+struct PassSums {
+    Sums drops;
+    Sums composite;
+};
+bool splitTap(hostkit::ComponentSession& scene, ReferencePass& reference, PassSums& out) {
+    WaterColorComponent& component = scene.component();
+    Lumora::LMDrawMixWaterBrush& mix = ComponentProbe::mixBrush(component);
+    const RenderTarget& radialTarget = ComponentProbe::radialTarget(component);
+    const RenderTarget& advectTarget = ComponentProbe::advectTarget(component);
+    component.requestReset();
+    if (!settle(scene)) return false;
+    scene.tap(kTap.x, kTap.y);
+    for (int frame = 1; frame <= kFrameLimit; ++frame) {
+        const double c0 = processCpuSeconds();
+        const Clock::time_point t0 = Clock::now();
+        reference.draw();
+        finishWithPixelRead();
+        const Clock::time_point t1 = Clock::now();
+        const double c1 = processCpuSeconds();
+        component.onUpdateScene();
+        const bool wet = !ComponentProbe::drops(component).empty() || !ComponentProbe::washDrops(component).empty();
+        const Clock::time_point t2 = Clock::now();
+        const double c2 = processCpuSeconds();
+        if (wet) {
+            component.paintDrops();
+            finishWithPixelRead();
+        }
+        const Clock::time_point t3 = Clock::now();
+        const double c3 = processCpuSeconds();
+        glViewport(0, 0, scene.width(), scene.height());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mix.setAlphaDensityTextureID(radialTarget.texture, advectTarget.texture);
+        mix.draw();
+        finishWithPixelRead();
+        const Clock::time_point t4 = Clock::now();
+        const double c4 = processCpuSeconds();
+        if (frame >= kSpreadFirst && frame <= kSpreadLast) {
+            out.drops.add({seconds(t2, t3), c3 - c2, seconds(t0, t1), c1 - c0});
+            out.composite.add({seconds(t3, t4), c4 - c3, seconds(t0, t1), c1 - c0});
+        }
+        if (component.isEmpty()) return true;
     }
     return false;
 }
@@ -131,10 +183,19 @@ void cornerTap(benchmark::State& state, int width, int height) {
         restWall.push_back(all.wall / (all.referenceWall / frames));
         state.SetIterationTime(iterationSeconds);
     }
+    PassSums passes;
+    if (!splitTap(*scene, reference, passes)) {
+        state.SkipWithError("the scene did not come to rest after the split tap");
+        return;
+    }
     if (!firstLogLine(log).empty()) {
         state.SkipWithError(firstLogLine(log).c_str());
         return;
     }
+    state.counters["drops_ratio"] = passes.drops.wall / passes.drops.referenceWall;
+    state.counters["drops_cpu_ratio"] = passes.drops.cpu / passes.drops.referenceCpu;
+    state.counters["composite_ratio"] = passes.composite.wall / passes.composite.referenceWall;
+    state.counters["composite_cpu_ratio"] = passes.composite.cpu / passes.composite.referenceCpu;
     state.counters["ratio"] = median(spreadRatios);
     state.counters["cpu_ratio"] = median(spreadCpuRatios);
     state.counters["spread_frames"] = median(spreadCounts);

@@ -5,7 +5,8 @@
 # thread count and, in a second process, with LP_NUM_THREADS=2. The raw
 # results go to BUILD/bench-results.json and BUILD/bench-results-2threads.json,
 # the rows the table is made from to BUILD/bench-rows*.txt. The frames of the
-# drop goals run in two more processes, for their spread.
+# drop goals run in two more processes, for their spread. Where Emscripten
+# and Chromium are installed, the web page's frame rate too (bench/web_fps.mjs).
 #   scripts/bench.sh [BUILD]      BUILD defaults to build-bench
 # Takes three to four minutes on an idle machine.
 set -euo pipefail
@@ -79,5 +80,17 @@ results=bench/RESULTS.md
   echo
   cat "$table"
   bench/host_rest_cpu.sh "$build/host/watercolor-host"
+  echo
+  # The web page, where Emscripten and Chromium are installed; its moves a
+  # frame come from this run's paint model.
+  if command -v emcmake >/dev/null && command -v node >/dev/null &&
+    { [ -n "${CHROMIUM:-}" ] || command -v chromium >/dev/null || command -v chromium-browser >/dev/null; }; then
+    WEB_BUILD_DIR="$build-web" scripts/build-web.sh "$build-web-site" >&2
+    node bench/web_fps.mjs --site "$build-web-site" --rows "$rows"
+  else
+    echo "### Web page"
+    echo
+    echo 'Not run: `bench/web_fps.mjs` needs Emscripten, Node and Chromium (scripts/install-deps.sh).'
+  fi
 } >"$results"
 cat "$results"
