@@ -15,12 +15,12 @@
 #include "Benchmarks.h"
 #include "ReferencePass.h"
 #include "component/WaterColorComponent.h"
-#include "hostkit/ComponentSession.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
-#include "tests/support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
+#include "testkit/ComponentSession.h"
 
 namespace bench {
 namespace {

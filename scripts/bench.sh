@@ -37,7 +37,10 @@ else
 fi
 l3=$(lscpu 2>/dev/null | sed -n 's/^L3 cache: *//p' | sed 's/ (.*//')
 memory=$(awk '/^MemTotal/{printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
-machine="$(nproc) CPUs ($cpu; $cpuid$virtual${l3:+; L3 $l3}), $memory memory, Linux $(uname -r)"
+# A run pinned to some of the CPUs (taskset) says so.
+cpus="$(nproc --all) CPUs"
+[ "$(nproc)" != "$(nproc --all)" ] && cpus="$(nproc --all) CPUs, this run pinned to $(nproc) of them"
+machine="$cpus ($cpu; $cpuid$virtual${l3:+; L3 $l3}), $memory memory, Linux $(uname -r)"
 renderer=$("$bench" --gl-renderer 2>/dev/null || echo "unknown")
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -93,5 +96,7 @@ results=bench/RESULTS.md
     echo
     echo 'Not run: `bench/web_fps.mjs` needs Emscripten, Node and Chromium (scripts/install-deps.sh).'
   fi
+  echo
+  echo "Where the goals are missed, and why: \`docs/benchmarks.md\`."
 } >"$results"
 cat "$results"
