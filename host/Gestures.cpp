@@ -194,7 +194,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
             if (words[0] == brushControlInfo(BrushControl(c)).name) brush = c;
         }
         const bool header =
-            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit";
+            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit" ||
+            words[0] == "flow";
         if (header) {
             const std::string& keyword = words[0];
             for (const std::string& seen : headers) {
@@ -217,6 +218,11 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                     return fail("'fit' takes one of cover, stretch or keep");
                 }
                 script.hasFit = true;
+            } else if (keyword == "flow") {
+                if (words.size() != 2 || !parseFlowSource(words[1], script.pictures.noiseFromPhoto)) {
+                    return fail("'flow' takes noise or photo");
+                }
+                script.hasFlow = true;
             } else if (brush >= 0) {
                 if (words.size() != 2) return fail("'" + keyword + "' takes one number");
                 if (!parseBrushControl(BrushControl(brush), words[1], script.brush, problem)) {
@@ -316,6 +322,9 @@ std::string formatGestureHeader(const GestureScript& script) {
         if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
     }
     if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
+    // A recording made with it on says so whether a line asked for it or an option.
+    if (script.pictures.noiseFromPhoto) header += "flow photo\n";
+    else if (script.hasFlow) header += "flow noise\n";
     header += formatBrushControls(script.brush);
     return header;
 }

@@ -100,18 +100,6 @@ private:
     SDL_GLContext mContext = nullptr;
 };
 
-// The replay may run in another folder.
-PictureFiles absolutePaths(PictureFiles files) {
-    for (std::string* name : files.all()) {
-        if (name->empty()) continue;
-        if (char* resolved = realpath(name->c_str(), nullptr)) {
-            *name = resolved;
-            std::free(resolved);
-        }
-    }
-    return files;
-}
-
 class Session {
 public:
     Session(hostkit::SceneDriver& driver, Window& window, const PaintOptions& options)

@@ -84,6 +84,7 @@ results=bench/RESULTS.md
   echo
   cat "$table"
   bench/host_rest_cpu.sh "$build/host/watercolor-host"
+  bench/host_every_cost.sh "$build/host/watercolor-host"
   echo
   # The web page, where Emscripten and Chromium are installed; its moves a
   # frame come from this run's paint model.

@@ -79,6 +79,8 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"seed -3\n", "g.txt:1: 'seed' takes one whole number from 0 to 4294967295"},
         {"seed 4294967296\n", "g.txt:1: 'seed' takes one whole number"},
         {"fit zoom\n", "g.txt:1: 'fit' takes one of cover, stretch or keep"},
+        {"flow picture\n", "g.txt:1: 'flow' takes noise or photo"},
+        {"flow photo\nflow noise\n", "g.txt:2: a second 'flow' line"},
         {"bg a.png\nbg b.png\n", "g.txt:2: a second 'bg' line"},
         {"bg my photo.png\n", "g.txt:1: 'bg' takes one file name (in \"quotes\" if it has blanks)"},
         {"mask2\n", "g.txt:1: 'mask2' takes one file name"},
@@ -168,6 +170,7 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
         "seed 4294967295\n"
         "bg /photos/harbour.jpg   # the photograph\n"
         "fit keep\n"
+        "flow photo\n"
         "noise \"/my pictures/noise #2.png\"\n"
         "mask3 \"tab\\x09quote\\\"back\\\\slash\"\n"
         "saturation 2.25\n"
@@ -182,6 +185,7 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(script.pictures.background, "/photos/harbour.jpg");
     EXPECT_TRUE(script.hasFit);
     EXPECT_EQ(script.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_TRUE(script.pictures.noiseFromPhoto);
     EXPECT_EQ(script.pictures.noise, "/my pictures/noise #2.png");
     EXPECT_EQ(script.pictures.masks[2], "tab\tquote\"back\\slash");
     EXPECT_EQ(script.pictures.tube, "");
@@ -203,6 +207,8 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(back.height, 480);
     EXPECT_EQ(back.seed, script.seed);
     EXPECT_EQ(back.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_TRUE(back.pictures.noiseFromPhoto);
+    EXPECT_TRUE(back.hasFlow);
     EXPECT_EQ(back.pictures.all().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
     // The brush controls come back as the floats the component was given.
@@ -220,5 +226,12 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     ASSERT_TRUE(host::parseGestures("0 up 0.5 0.5\n", "bare", bare, error)) << error;
     EXPECT_FALSE(bare.hasSeed);
     EXPECT_FALSE(bare.hasFit);
+    EXPECT_FALSE(bare.pictures.noiseFromPhoto);
     EXPECT_EQ(host::formatGestureHeader(bare), "");
+    // The default asked for in so many words comes back in them.
+    GestureScript noise;
+    ASSERT_TRUE(host::parseGestures("flow noise\n", "noise", noise, error)) << error;
+    EXPECT_TRUE(noise.hasFlow);
+    EXPECT_FALSE(noise.pictures.noiseFromPhoto);
+    EXPECT_EQ(host::formatGestureHeader(noise), "flow noise\n");
 }
