@@ -38,8 +38,9 @@ layout=(scene_slots_test scene_test)
 # rather than exact values, or (the advect regions) one run of the renderers
 # against another on the same machine: left to the native runs.
 slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_test
-         frame_resize_test frame_context_test frame_commands_test renderers_test
-         advect_region_test)
+         frame_resize_test frame_context_test frame_commands_test advect_region_test
+         composite_test radial_brush_test advect_pass_test look_layer_test
+         renderer_lifecycle_test shader_program_test)
 
 join() { local IFS='|'; echo "$*"; }
 

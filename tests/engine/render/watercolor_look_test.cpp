@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HeadlessGL.h"
-#include "hostkit/ComponentSession.h"
+#include "testkit/ComponentSession.h"
 
 namespace {
 

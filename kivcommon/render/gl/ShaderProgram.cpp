@@ -1,9 +1,11 @@
-#include "kivcommon/render/ShaderProgram.h"
+#include "kivcommon/render/gl/ShaderProgram.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/Log.h"
@@ -37,7 +39,8 @@ std::vector<char> infoLog(GLuint object, bool isProgram) {
     return text;
 }
 
-GLuint compileStage(const char* label, GLenum stage, const char* source) {
+GLuint compileStage(const char* label, GLenum stage, const char* source,
+                    const char* constants) {
     const char* stageName = stage == GL_VERTEX_SHADER ? "vertex" : "fragment";
     GLuint shader = glCreateShader(stage);
     if (shader == 0) {
@@ -47,9 +50,10 @@ GLuint compileStage(const char* label, GLenum stage, const char* source) {
     }
     // Every fragment shader starts from the one precision prefix: high where
     // the driver has it, which on a software rasteriser is also the faster.
-    const char* const sources[] = {kFragmentPrecision, source};
+    // The constants it shares with C++ come next, before anything of its own.
+    const char* const sources[] = {kFragmentPrecision, constants ? constants : "", source};
     if (stage == GL_FRAGMENT_SHADER) {
-        glShaderSource(shader, 2, sources, nullptr);
+        glShaderSource(shader, 3, sources, nullptr);
     } else {
         glShaderSource(shader, 1, &source, nullptr);
     }
@@ -68,16 +72,33 @@ GLuint compileStage(const char* label, GLenum stage, const char* source) {
 
 }  // namespace
 
+std::string constantLines(const ShaderConstant* constants, int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) {
+        // Nine significant digits give back the float GLSL keeps; a value
+        // written as a whole number needs a point to be a float literal.
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", constants[k].value);
+        std::string literal = value;
+        if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
+        lines += "const float ";
+        lines += constants[k].name;
+        lines += " = " + literal + ";\n";
+    }
+    return lines;
+}
+
 unsigned buildProgram(const char* label, const char* vertexSource, const char* fragmentSource,
-                      const char* const* attributes, int attributeCount) {
+                      const char* const* attributes, int attributeCount,
+                      const char* fragmentConstants) {
     if (!vertexSource || !fragmentSource) {
         __android_log_print(platform::kLogError, platform::kLogTag,
                             "%s: shader source missing", label);
         return 0;
     }
-    GLuint vertex = compileStage(label, GL_VERTEX_SHADER, vertexSource);
+    GLuint vertex = compileStage(label, GL_VERTEX_SHADER, vertexSource, nullptr);
     if (vertex == 0) return 0;
-    GLuint fragment = compileStage(label, GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint fragment = compileStage(label, GL_FRAGMENT_SHADER, fragmentSource, fragmentConstants);
     if (fragment == 0) {
         glDeleteShader(vertex);
         return 0;
@@ -116,10 +137,11 @@ unsigned buildProgram(const char* label, const char* vertexSource, const char* f
 
 bool ShaderProgram::ensure(const char* label, const char* vertexSource,
                            const char* fragmentSource, const char* const* attributes,
-                           int attributeCount) {
+                           int attributeCount, const char* fragmentConstants) {
     if (name != 0) return true;
     if (failed || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
-    name = buildProgram(label, vertexSource, fragmentSource, attributes, attributeCount);
+    name = buildProgram(label, vertexSource, fragmentSource, attributes, attributeCount,
+                        fragmentConstants);
     if (name == 0) {
         failed = true;
         return false;

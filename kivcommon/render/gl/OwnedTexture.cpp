@@ -1,9 +1,9 @@
-#include "kivcommon/render/OwnedTexture.h"
+#include "kivcommon/render/gl/OwnedTexture.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 
 namespace Lumora {
 namespace render {

@@ -18,11 +18,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/LMTextureManager.h"
-#include "hostkit/ComponentSession.h"
-#include "kivcommon/render/LinearTexture.h"
-#include "kivcommon/render/RendererGL.h"
+#include "testkit/ComponentSession.h"
+#include "kivcommon/render/gl/LinearTexture.h"
+#include "kivcommon/render/RenderStatistics.h"
+#include "kivcommon/render/RendererAccess.h"
 #include "platform/TouchAction.h"
-#include "support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 #include "support/HeadlessGL.h"
 
 namespace {
@@ -122,10 +123,12 @@ protected:
                                                                          64);
         }
         WaterColorComponent& c = session.component();
-        auto& advect = Lumora::RendererGLAccess::gl(ComponentProbe::advectBrush(c));
         auto& mix = Lumora::RendererGLAccess::gl(ComponentProbe::mixBrush(c));
-        advect.wholePasses = whole;
-        mix.wholeLooks = whole;
+        Lumora::render::RenderOptions options;
+        options.wholePasses = whole;
+        const Lumora::render::ScopedRenderOptions drawn(options);
+        Lumora::render::RenderStatistics& statistics = Lumora::render::currentStatistics();
+        statistics = Lumora::render::RenderStatistics{};
         for (int frame = 0; frame < s.frames; ++frame) {
             for (const Step& step : s.steps) {
                 if (step.frame != frame) continue;
@@ -169,9 +172,9 @@ protected:
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
             }
         }
-        r.partPasses = advect.partPasses;
-        r.partLooks = mix.partLooks;
-        r.partTexels = advect.partTexels;
+        r.partPasses = statistics.advectPartPasses;
+        r.partLooks = statistics.lookPartDraws;
+        r.partTexels = statistics.advectPartTexels;
         return r;
     }
 

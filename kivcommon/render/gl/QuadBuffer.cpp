@@ -1,4 +1,4 @@
-#include "kivcommon/render/QuadBuffer.h"
+#include "kivcommon/render/gl/QuadBuffer.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>

@@ -1,4 +1,4 @@
-#include "kivcommon/render/PaperTexture.h"
+#include "kivcommon/render/mix/PaperTexture.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 
 #include <GLES2/gl2.h>
 

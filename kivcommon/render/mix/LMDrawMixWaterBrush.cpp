@@ -1,3 +1,13 @@
+// The mix brush: the painting's look composited over the background onto
+// the caller's target, every frame.
+//   1. draw() flushes the drops put off in the frame's notes (FrameNotes,
+//      rule 1) and keys the look layer by what it is drawn from.
+//   2. When the key changed, the layer is drawn again at the painting's
+//      size: only as far as its reads reach where the advect pass and the
+//      radial brush drew (rules 2 and 3) when only the painting changed,
+//      whole otherwise. The look's settings go into the layer's uniforms.
+//   3. The composite lays the layer over the background.
+
 #include "engine/LMDrawMixWaterBrush.h"
 
 #include <GLES2/gl2.h>
@@ -6,120 +16,15 @@
 #include <cmath>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/PaperTexture.h"
-#include "kivcommon/render/PassState.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RenderStatistics.h"
+#include "kivcommon/render/gl/PassTextures.h"
+#include "kivcommon/render/gl/TargetGuard.h"
+#include "kivcommon/render/mix/MixGL.h"
+#include "kivcommon/render/mix/MixShaders.h"
+#include "kivcommon/render/mix/PaperTexture.h"
 
 namespace Lumora {
 namespace {
-
-// The look of the painting, everything that depends on the paint alone,
-// drawn at the advect target's size into a layer of its own whenever the
-// painting or the look's parameters change; the composite then only lays
-// that layer over the background.
-const char* const kLookVertexShader = R"(
-attribute vec2 aPosition;
-uniform vec2 uPaperScale;
-varying vec2 vUv;
-varying vec2 vPaperUv;
-void main() {
-    vUv = aPosition * 0.5 + 0.5;
-    vPaperUv = vUv * uPaperScale;
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
-
-// The pigment's colour is graded, then darkened or lightened by how much
-// pigment lies there: a thin wash is lighter than the colour, pigment that
-// gathered is darker. Where the paint has dried, pigment gathers just inside
-// the edges of a blot, and everywhere it settles into the hollows of the
-// paper's grain. Wet paint is a little darker.
-// One paper texel holds the grain, the wash's slow variations and the axis
-// of the paper's fibres; the edge is found by the two neighbours along that
-// axis, which turns slowly so that every edge meets it somewhere. The
-// brightness curve is a fit of the power, made per draw. The layer holds the
-// paint premultiplied by how much of the paper it covers.
-const char* const kLookFragmentShader = R"(
-uniform sampler2D uDensity;
-uniform sampler2D uWetness;
-uniform sampler2D uPaper;
-uniform vec2 uPixel;
-uniform vec3 uColourGain;
-uniform vec3 uGreyGain;
-uniform vec3 uCurve;
-uniform vec2 uHasLayers;
-varying vec2 vUv;
-varying vec2 vPaperUv;
-
-void main() {
-    vec4 paper = texture2D(uPaper, vPaperUv);
-    float grain = paper.r;
-    float turbulence = paper.g;
-    vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
-    float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
-    float pigment = paint.a;
-
-    // Ten pixels either way along the fibres.
-    vec2 e = (paper.ba - 0.5) * (20.0 * uPixel);
-    float around = (texture2D(uDensity, vUv + e).a + texture2D(uDensity, vUv - e).a) *
-                   (uHasLayers.x / 2.0);
-    float rim = max(pigment - around, 0.0) * (1.0 - 0.7 * wet);
-
-    vec3 colour = paint.rgb;
-    colour = colour * (uCurve.x + uCurve.z * colour) + sqrt(colour) * uCurve.y;
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = clamp(colour * uColourGain + grey * uGreyGain, 0.0, 1.0);
-
-    float density = 0.63 + 0.9 * max(pigment, around) + 0.5 * turbulence - 0.3 * grain +
-                    3.0 * rim + 0.35 * wet;
-    density = clamp(density, 0.0, 2.5);
-    vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
-
-    // The paper's tooth roughens the outlines: a thin wash stays on the
-    // ridges' sides and misses their tops.
-    float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
-    gl_FragColor = vec4(clamp(layer, 0.0, 1.0) * cover, cover);
-}
-)";
-
-// Two texture reads a pixel: on a software rasteriser each read is a large
-// part of a full-screen pass, and the arithmetic the rest.
-// Transparent pigment darkens what lies beneath and hardly lightens it.
-// Over dark parts of a picture the paint's colour is the blurred mean of
-// gravel or dark leaves, lifted by the brightness curve, and a layer
-// lighter than what it covers read as grey fog or mud. There the layer
-// keeps most of the picture's lightness and brings its own colour; over
-// light parts the lighter wash stays.
-// The layer's texel is used as it is, premultiplied: its lightness and the
-// picture's, both weighted by the cover, keep their ratio, so one division
-// of the whole scales the layer's colour. Where nothing covers the picture
-// the layer is black and transparent, and the floor of the divisor keeps
-// that at 0 rather than 0 / 0. The samplers are of high precision: at the
-// default, low, every texel would be rounded to a half float first.
-const char* const kFragmentShader = R"(
-uniform highp sampler2D uBackground;
-uniform highp sampler2D uLook;
-uniform float uHasLook;
-varying vec2 vUv;
-varying vec2 vBackgroundUv;
-
-const float kGlaze = 0.6;
-const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
-
-void main() {
-    vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
-    vec4 look = texture2D(uLook, vUv);
-    float cover = look.a * uHasLook;
-    float beneath = dot(background, kLuminance);
-    float lightness = dot(look.rgb, kLuminance);
-    float dark = 1.0 - beneath;
-    float glazed = lightness - kGlaze * dark * dark * max(lightness - beneath * cover, 0.0);
-    float scale = glazed / max(lightness, cover * (1.0 / 255.0) + 1.0e-7) * uHasLook;
-    gl_FragColor = vec4(background * (1.0 - cover) + look.rgb * scale, 1.0);
-}
-)";
-
-const char* const kAttributes[] = {"aPosition"};
 
 // Screen pixels per paper texel.
 constexpr float kPaperTexel = 1.5f;
@@ -225,9 +130,43 @@ bool lookBox(const render::DrawnRegion& painted, const render::DrawnRegion& wet,
 
 }  // namespace
 
+// The layer's key: the size the engine last drew the painting at (the
+// advect target's). A painting not drawn here yet (put back after a lost
+// context, say) keeps the size the layer had on this surface, and one never
+// drawn here gets the surface's. The drops' picture (wetness) changes only
+// with the painting: the drops of a frame are drawn, then advected into the
+// painting.
+LMDrawMixWaterBrush::GL::LookKey LMDrawMixWaterBrush::GL::keyFor(
+    const Settings& s, const render::DrawnTexture& density, const LookKey& last, float width,
+    float height) {
+    LookKey key;
+    key.surface[0] = width;
+    key.surface[1] = height;
+    const bool sameSurface = std::equal(key.surface, key.surface + 2, last.surface);
+    if (density.width > 0 && density.height > 0) {
+        key.width = density.width;
+        key.height = density.height;
+    } else if (sameSurface && last.width > 0) {
+        key.width = last.width;
+        key.height = last.height;
+    } else {
+        key.width = static_cast<int>(width);
+        key.height = static_cast<int>(height);
+    }
+    key.densityTexture = s.densityTexture;
+    key.alphaTexture = s.alphaTexture;
+    key.densityDraws = density.draws;
+    key.look[0] = s.brightness;
+    key.look[1] = s.saturation;
+    key.look[2] = s.redSaturation;
+    key.look[3] = s.greenSaturation;
+    key.look[4] = s.blueSaturation;
+    return key;
+}
+
 bool LMDrawMixWaterBrush::GL::prepare() {
     if (!program.name) {
-        if (!program.ensure("LMDrawMixWaterBrush", vertexSource, fragmentSource, kAttributes,
+        if (!program.ensure("LMDrawMixWaterBrush", vertexSource, fragmentSource, mix::kAttributes,
                             1)) {
             return false;
         }
@@ -240,7 +179,7 @@ bool LMDrawMixWaterBrush::GL::prepare() {
     }
     if (!lookProgram.name) {
         if (!lookProgram.ensure("LMDrawMixWaterBrush", lookVertexSource, lookFragmentSource,
-                                kAttributes, 1)) {
+                                mix::kAttributes, 1)) {
             return false;
         }
         const unsigned p = lookProgram.name;
@@ -266,9 +205,9 @@ bool LMDrawMixWaterBrush::GL::prepare() {
 
 LMDrawMixWaterBrush::LMDrawMixWaterBrush() : mGL(new GL) {
     mGL->vertexSource = render::kQuadWithBackgroundVertexShader;
-    mGL->fragmentSource = kFragmentShader;
-    mGL->lookVertexSource = kLookVertexShader;
-    mGL->lookFragmentSource = kLookFragmentShader;
+    mGL->fragmentSource = mix::kFragmentShader;
+    mGL->lookVertexSource = mix::kLookVertexShader;
+    mGL->lookFragmentSource = mix::kLookFragmentShader;
 }
 
 LMDrawMixWaterBrush::~LMDrawMixWaterBrush() {
@@ -277,7 +216,7 @@ LMDrawMixWaterBrush::~LMDrawMixWaterBrush() {
     mGL->quad.release();
     mGL->paper.release();
     mGL->look.release();
-    render::forgetReader(mGL);
+    render::FrameNotes::forgetReader(mGL);
     delete mGL;
 }
 
@@ -287,9 +226,8 @@ void LMDrawMixWaterBrush::initialize(float width, float height, int mode) {
     mGL->lookReady = false;
 }
 
-void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height) {
+void LMDrawMixWaterBrush::GL::setLookUniforms(const Settings& s, float width, float height) {
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
-
     glUseProgram(lookProgram.name);
     if (uPixel >= 0) glUniform2f(uPixel, 1.0f / width, 1.0f / height);
     if (uPaperScale >= 0) {
@@ -317,7 +255,10 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
     if (uHasLayers >= 0) {
         glUniform2f(uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
     }
+}
 
+void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height) {
+    setLookUniforms(s, width, height);
     render::PassTextures textures;
     textures.bind(2, paper.name);
     textures.bind(1, s.alphaTexture);
@@ -326,101 +267,56 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
     quad.draw(0);
 }
 
-void LMDrawMixWaterBrush::draw() {
-    LMIRenderer::draw();
-    // Whatever this pass reads holds the drops drawn before it.
-    render::flushDeferredDraws();
-    if (!(mWidth > 0.0f) || !(mHeight > 0.0f)) return;
-    // Resolving may upload, and so rebind, before anything of ours is bound.
-    int backgroundWidth = 0;
-    int backgroundHeight = 0;
-    const unsigned background =
-        resolveTexture(mSettings.bgTexture.c_str(), &backgroundWidth, &backgroundHeight);
+void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key, bool tracked,
+                                          float width, float height) {
+    // Where only the painting changed, the layer changes only where the
+    // engine drew into the painting and where the drops' picture had drops,
+    // this time or the time before (it is cleared in between): there, as far
+    // as the layer's reads reach, it is drawn again.
+    render::FrameNotes& notes = render::FrameNotes::current();
+    const render::DrawnRegion painted = notes.take(s.densityTexture, this);
+    const render::DrawnRegion wet = notes.take(s.alphaTexture, this);
+    LookKey unpainted = key;
+    unpainted.densityDraws = lookKey.densityDraws;
+    int box[4] = {0, 0, key.width, key.height};
+    const bool part = lookReady && tracked && unpainted == lookKey &&
+                      !render::currentOptions().wholePasses &&
+                      lastWetKnown &&
+                      lookBox(painted, wet, lastWet, width, height, key.width, key.height, box);
+    // What the drops' picture holds: the drops drawn since the clear before
+    // them, or, with none drawn since, what it held before.
+    if (wet.any) lastWet = wet;
+    lastWetKnown = s.alphaTexture != 0;
 
-    GL& gl = *mGL;
-    if (!gl.prepare()) return;
-    const Settings& s = mSettings;
-
-    // The layer has the size the engine last drew the painting at (the
-    // advect target's). A painting not drawn here yet (put back after a lost
-    // context, say) keeps the size the layer had on this surface, and one
-    // never drawn here gets the surface's. The drops' picture (wetness)
-    // changes only with the painting: the drops of a frame are drawn, then
-    // advected into the painting.
-    const render::DrawnTexture density = render::drawnInto(s.densityTexture);
-    GL::LookKey key;
-    key.surface[0] = mWidth;
-    key.surface[1] = mHeight;
-    const bool sameSurface = std::equal(key.surface, key.surface + 2, gl.lookKey.surface);
-    if (density.width > 0 && density.height > 0) {
-        key.width = density.width;
-        key.height = density.height;
-    } else if (sameSurface && gl.lookKey.width > 0) {
-        key.width = gl.lookKey.width;
-        key.height = gl.lookKey.height;
-    } else {
-        key.width = static_cast<int>(mWidth);
-        key.height = static_cast<int>(mHeight);
+    render::RenderStatistics& statistics = render::currentStatistics();
+    const render::TargetGuard guard;
+    lookReady = look.bindOrCreate(key.width, key.height);
+    if (!lookReady) {
+        lastWetKnown = false;
+        return;
     }
-    key.densityTexture = s.densityTexture;
-    key.alphaTexture = s.alphaTexture;
-    key.densityDraws = density.draws;
-    key.look[0] = s.brightness;
-    key.look[1] = s.saturation;
-    key.look[2] = s.redSaturation;
-    key.look[3] = s.greenSaturation;
-    key.look[4] = s.blueSaturation;
-    // A painting the engine did not draw may change unseen: its layer is
-    // drawn every frame.
-    const bool tracked = s.densityTexture == 0 || density.draws > 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
-        // Where only the painting changed, the layer changes only where the
-        // engine drew into the painting and where the drops' picture had
-        // drops, this time or the time before (it is cleared in between):
-        // there, as far as the layer's reads reach, it is drawn again.
-        const render::DrawnRegion painted = render::takeDrawnRegion(s.densityTexture, mGL);
-        const render::DrawnRegion wet = render::takeDrawnRegion(s.alphaTexture, mGL);
-        GL::LookKey unpainted = key;
-        unpainted.densityDraws = gl.lookKey.densityDraws;
-        int box[4] = {0, 0, key.width, key.height};
-        const bool part = gl.lookReady && tracked && unpainted == gl.lookKey && !gl.wholeLooks &&
-                          gl.lastWetKnown &&
-                          lookBox(painted, wet, gl.lastWet, mWidth, mHeight, key.width,
-                                  key.height, box);
-        // What the drops' picture holds: the drops drawn since the clear
-        // before them, or, with none drawn since, what it held before.
-        if (wet.any) gl.lastWet = wet;
-        gl.lastWetKnown = s.alphaTexture != 0;
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        gl.lookReady = gl.look.bindOrCreate(key.width, key.height);
-        if (gl.lookReady) {
-            glViewport(0, 0, key.width, key.height);
-            if (box[2] > 0 && box[3] > 0) {
-                // The pass turns the scissor test off again, as every pass does.
-                if (part) {
-                    glEnable(GL_SCISSOR_TEST);
-                    glScissor(box[0], box[1], box[2], box[3]);
-                    ++gl.partLooks;
-                }
-                gl.drawLook(s, mWidth, mHeight);
-            }
-            gl.lookKey = key;
-            ++gl.lookDraws;
-        } else {
-            gl.lastWetKnown = false;
+    glViewport(0, 0, key.width, key.height);
+    if (box[2] > 0 && box[3] > 0) {
+        // The pass turns the scissor test off again, as every pass does.
+        if (part) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box[0], box[1], box[2], box[3]);
+            ++statistics.lookPartDraws;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        drawLook(s, width, height);
     }
+    lookKey = key;
+    ++statistics.lookDraws;
+}
 
-    glUseProgram(gl.program.name);
-    if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
-    if (gl.uHasLook >= 0) glUniform1f(gl.uHasLook, gl.lookReady ? 1.0f : 0.0f);
+void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background,
+                                        int backgroundWidth, int backgroundHeight,
+                                        const int viewport[4]) {
+    glUseProgram(program.name);
+    if (uFlipBackground >= 0) glUniform1f(uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
+    if (uHasLook >= 0) glUniform1f(uHasLook, lookReady ? 1.0f : 0.0f);
     render::PassTextures textures;
-    textures.bind(1, gl.lookReady ? gl.look.texture.name : 0u);
+    textures.bind(1, lookReady ? look.texture.name : 0u);
     textures.bind(0, background);
     // A background as large as the viewport is read texel for texel, at
     // the texels' centres: nearest filtering gives the picture linear
@@ -434,8 +330,33 @@ void LMDrawMixWaterBrush::draw() {
         changeFilters(filters, kNearest);
     }
     glDisable(GL_BLEND);
-    gl.quad.draw(0);
+    quad.draw(0);
     changeFilters(kNearest, filters);
+}
+
+void LMDrawMixWaterBrush::draw() {
+    LMIRenderer::draw();
+    render::FrameNotes& notes = render::FrameNotes::current();
+    notes.flush();
+    if (!(mWidth > 0.0f) || !(mHeight > 0.0f)) return;
+    // Resolving may upload, and so rebind, before anything of ours is bound.
+    int backgroundWidth = 0;
+    int backgroundHeight = 0;
+    const unsigned background =
+        resolveTexture(mSettings.bgTexture.c_str(), &backgroundWidth, &backgroundHeight);
+
+    GL& gl = *mGL;
+    if (!gl.prepare()) return;
+    const render::DrawnTexture density = notes.drawn(mSettings.densityTexture);
+    const GL::LookKey key = GL::keyFor(mSettings, density, gl.lookKey, mWidth, mHeight);
+    // A painting the engine did not draw may change unseen: its layer is
+    // drawn every frame.
+    const bool tracked = mSettings.densityTexture == 0 || density.draws > 0;
+    const render::BoundTarget caller = render::BoundTarget::current();
+    if (!gl.lookReady || !tracked || !(key == gl.lookKey)) {
+        gl.refreshLook(mSettings, key, tracked, mWidth, mHeight);
+    }
+    gl.composite(mSettings, background, backgroundWidth, backgroundHeight, caller.viewport);
 }
 
 void LMDrawMixWaterBrush::setBGTexture(const char* name, bool flag) {

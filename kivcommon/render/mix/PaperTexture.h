@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kivcommon/render/OwnedTexture.h"
+#include "kivcommon/render/gl/OwnedTexture.h"
 
 namespace Lumora {
 namespace render {

@@ -1,38 +1,24 @@
+// The background renderer: the picture registered under a name, drawn
+// opaque across the caller's viewport.
+//   1. draw() flushes the drops put off in the frame's notes (FrameNotes,
+//      rule 1), as every renderer does before it draws.
+//   2. It resolves the picture, uploading it if need be, and draws it.
+
 #include "engine/LMDrawBackground.h"
 
 #include <GLES2/gl2.h>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/PassState.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/background/BackgroundGL.h"
+#include "kivcommon/render/background/BackgroundShaders.h"
+#include "kivcommon/render/frame/FrameNotes.h"
+#include "kivcommon/render/gl/PassTextures.h"
 
 namespace Lumora {
-namespace {
-
-const char* const kVertexShader = R"(
-attribute vec2 aPosition;
-varying vec2 vUv;
-void main() {
-    vUv = aPosition * 0.5 + 0.5;
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
-
-const char* const kFragmentShader = R"(
-uniform sampler2D uTexture;
-varying vec2 vUv;
-void main() {
-    gl_FragColor = vec4(texture2D(uTexture, vUv).rgb, 1.0);
-}
-)";
-
-const char* const kAttributes[] = {"aPosition"};
-
-}  // namespace
 
 bool LMDrawBackground::GL::prepare() {
     if (!program.name) {
-        if (!program.ensure("LMDrawBackground", vertexSource, fragmentSource, kAttributes, 1)) {
+        if (!program.ensure("LMDrawBackground", vertexSource, fragmentSource, background::kAttributes, 1)) {
             return false;
         }
         glUseProgram(program.name);
@@ -42,8 +28,8 @@ bool LMDrawBackground::GL::prepare() {
 }
 
 LMDrawBackground::LMDrawBackground() : mGL(new GL) {
-    mGL->vertexSource = kVertexShader;
-    mGL->fragmentSource = kFragmentShader;
+    mGL->vertexSource = background::kVertexShader;
+    mGL->fragmentSource = background::kFragmentShader;
 }
 
 LMDrawBackground::~LMDrawBackground() {
@@ -59,7 +45,7 @@ void LMDrawBackground::initialize(float width, float height) {
 void LMDrawBackground::draw() {
     LMIRenderer::draw();
     // Whatever this pass reads holds the drops drawn before it.
-    render::flushDeferredDraws();
+    render::FrameNotes::current().flush();
     // Resolving may upload, and so rebind, before anything of ours is bound.
     const unsigned texture = resolveTexture(mTextureName.c_str(), nullptr, nullptr);
     if (texture == 0) return;
