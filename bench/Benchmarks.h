@@ -12,6 +12,7 @@ void registerStartupBenchmarks();
 void registerRestBenchmarks();
 void registerKeepBenchmarks();
 void registerTapBenchmarks();
+void registerUndoBenchmarks();
 
 // Surfaces of the full-frame and start-up rows.
 struct Surface {
@@ -72,5 +73,9 @@ inline std::string cornerTapName(int width, int height) {
     return "frame/" + sizeName(width, height) + "/corner_tap";
 }
 inline std::string restName(const char* what) { return std::string("rest/") + what; }
+// A step back after a minute of painting at 60 frames a second.
+constexpr Surface kUndoSurface = {1080, 1920};
+constexpr long kUndoFrames = 3600;
+inline std::string undoName() { return "undo/" + sizeName(kUndoSurface.width, kUndoSurface.height); }
 
 }  // namespace bench

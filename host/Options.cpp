@@ -75,7 +75,10 @@ const char* const kPaintHelp =
     "usage: watercolor-host paint [options]\n"
     "Opens a window: the left button is a finger, the pointer without a button a\n"
     "hovering pen. Keys: F fade-out, R reset, B refresh background, S save a PNG,\n"
-    "Q or Escape quit. Resizing the window re-initialises the scene at the new size.\n"
+    "Q or Escape quit; Z or Ctrl+Z undo a stroke, a hover, a fade-out or a reset,\n"
+    "Shift+Z, Ctrl+Shift+Z, Y or Ctrl+Y redo; 1/2 smaller/larger drops, 3/4 darker/\n"
+    "brighter, 5/6 less/more saturated, 7/8 shorter/longer fade delay (recorded).\n"
+    "Resizing the window re-initialises the scene at the new size.\n"
     WATERCOLOR_PICTURE_HELP
     "  --record FILE        write the session as a gesture file that render replays\n"
     "  --save-dir DIR       where S saves watercolor-paint-NNN.png (default: .)\n";

@@ -92,6 +92,13 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"drop-size 1\ndrop-size 2\n", "g.txt:2: a second 'drop-size' line"},
         {"brightness\n", "g.txt:1: 'brightness' takes one number"},
         {"0 reset\nfade-delay 2\n", "g.txt:2: 'fade-delay' must come before the first event"},
+        {"5 saturation 4\n", "g.txt:1: 'saturation': '4' is not a saturation from 0 to 3"},
+        {"5 drop-size\n", "g.txt:1: 'drop-size' takes one number"},
+        {"5 brightness 1 2\n", "g.txt:1: 'brightness' takes one number"},
+        {"5 fade-delay soon\n", "g.txt:1: 'fade-delay': 'soon' is not a fade delay in seconds"},
+        {"0 tap 0.5 0.5\n", "g.txt:1: unknown event 'tap' (events: down, move, up, alt-down, alt-move, alt-up, "
+                             "hover-enter, hover-move, hover-exit, fade-out, reset, refresh-background, reinit, "
+                             "context-lost, fade-delay, brightness, saturation, drop-size)"},
     };
     for (const Case& c : cases) {
         GestureScript script;
@@ -134,6 +141,38 @@ TEST(GestureFormat, FormattedEventsReadBackExactly) {
     EXPECT_EQ(back.events[1].width, 333);
     EXPECT_EQ(back.events[1].height, 222);
     EXPECT_EQ(back.events[2].kind, GestureKind::ContextLost);
+}
+
+TEST(GestureFormat, BrushChangesAreEventsAtTheirFrame) {
+    // A header line sets the brush from the start; the same keyword after a
+    // frame number changes it there, as a brush key in the window does.
+    struct Case {
+        const char* line;
+        long frame;
+        int parameter;
+        float value;
+    };
+    const Case cases[] = {
+        {"0 fade-delay 3", 0, 0, 3.0f},
+        {"7 brightness 1.89999998", 7, 1, 1.9f},
+        {"40 saturation 0", 40, 2, 0.0f},
+        {"41 drop-size 0.333333343", 41, 5, 1.0f / 3.0f},
+    };
+    for (const Case& c : cases) {
+        GestureScript script;
+        std::string error;
+        ASSERT_TRUE(host::parseGestures(std::string("saturation 2\n") + c.line + "\n", "b.txt", script, error))
+            << c.line << ": " << error;
+        ASSERT_EQ(script.events.size(), 1u) << c.line;
+        const GestureEvent& e = script.events[0];
+        EXPECT_EQ(e.kind, GestureKind::Parameter) << c.line;
+        EXPECT_EQ(e.frame, c.frame) << c.line;
+        EXPECT_EQ(e.parameter, c.parameter) << c.line;
+        EXPECT_EQ(e.value, c.value) << c.line;
+        EXPECT_EQ(host::formatGesture(e), c.line);
+        // The header's control is the start's, untouched by the change.
+        EXPECT_EQ(script.brush.value[host::kSaturation], 2.0) << c.line;
+    }
 }
 
 TEST(GestureFormat, DemonstrationIsAPlayableScript) {

@@ -1157,8 +1157,10 @@ TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
         std::string environment;
         std::string share;
     } const cases[] = {
-        {{}, "", "(2 at once, 1 rasterizer thread each)"},
-        {{"--jobs", "1"}, "", "(1 at once, 2 rasterizer threads each)"},
+        // The suite may run with a thread count of its own (the sanitizer
+        // run sets one); the shares are the program's only without it.
+        {{}, "-u LP_NUM_THREADS", "(2 at once, 1 rasterizer thread each)"},
+        {{"--jobs", "1"}, "-u LP_NUM_THREADS", "(1 at once, 2 rasterizer threads each)"},
         {{}, "LP_NUM_THREADS=3", "(2 at once, 3 rasterizer threads each)"},
     };
     for (const Case& c : cases) {
