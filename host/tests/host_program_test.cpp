@@ -25,34 +25,17 @@
 #include "host/Image.h"
 #include "host/tests/MovieProbe.h"
 #include "host/tests/TestLandscape.h"
+#include "host/tests/ProgramRun.h"
 #include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using hosttest::Outcome;
+using hosttest::quote;
+using hosttest::readText;
+using hosttest::writeText;
 
 int countLines(const std::string& text) {
     int lines = 0;

@@ -28,6 +28,7 @@
 
 #include "host/Image.h"
 #include "host/Outputs.h"
+#include "host/tests/ProgramRun.h"
 #include "host/tests/TestPictures.h"
 
 extern char** environ;
@@ -50,26 +51,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when ended by a signal
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using hosttest::Outcome;
+using hosttest::quote;
+using hosttest::readText;
+using hosttest::writeText;
 
 // The hidden entries of folder: where runs keep what they have not
 // committed yet.
