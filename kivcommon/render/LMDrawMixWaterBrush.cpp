@@ -29,93 +29,100 @@ void main() {
 }
 )";
 
-// The pigment's colour is graded, then darkened or lightened by how much
-// pigment lies there: a thin wash is lighter than the colour, pigment that
-// gathered is darker. Where the paint has dried, pigment gathers just inside
-// the edges of a blot, and everywhere it settles into the hollows of the
-// paper's grain. Wet paint is a little darker.
-// One paper texel holds the grain, the wash's slow variations and the axis
-// of the paper's fibres; the edge is found by the two neighbours along that
-// axis, which turns slowly so that every edge meets it somewhere. The
-// brightness curve is a fit of the power, made per draw. The layer holds the
-// paint premultiplied by how much of the paper it covers.
+// Transparent pigment on white paper: what shows through a layer of it is
+// the pigment's colour raised to the power of how much pigment lies there
+// (it multiplies, as layers of it do), in the picture's own encoding, which
+// is close enough to a power of the light for the law to carry over. The
+// colour is the picture's, taken up by the water, and is what kWash of
+// pigment shows; the brightness divides the power. A thin wash is lighter
+// and a glaze over dried paint darker, over dark pictures as over light
+// ones, where a layer mixed in by the picture's lightness hardly showed on
+// dark ones. Pigment gathers where a wash dried next to bare paper: a band
+// as wide as uEdgeReach inside the outline, found by a neighbour that
+// reaches bare paper; ridges of pigment inside a wash (where the water of
+// two drops met) have painted neighbours all round and are not drawn as
+// cracks, and thin lines of pigment are softened by the neighbours. The
+// paper's slow variations make the wash uneven and waver its outline,
+// fixed to the paper. Wet paint is a little darker. Saturation scales the
+// colour's distance from its grey, each channel by its own gain, so that
+// grey paint stays grey. The layer holds the paint premultiplied by how
+// much of the paper it covers.
 const char* const kLookFragmentShader = R"(
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
 uniform sampler2D uPaper;
-uniform vec2 uPixel;
-uniform vec3 uColourGain;
-uniform vec3 uGreyGain;
-uniform vec3 uCurve;
+uniform vec2 uEdgeReach;
+uniform vec3 uChromaGain;
+uniform float uExponent;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
 varying vec2 vPaperUv;
 
+const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
+const float kWash = 0.45;
+const float kBare = 0.015;
+const float kCovered = 0.06;
+const float kEdge = 2.0;
+const float kUneven = 0.12;
+const float kWet = 0.15;
+
 void main() {
     vec4 paper = texture2D(uPaper, vPaperUv);
-    float grain = paper.r;
-    float turbulence = paper.g;
+    float uneven = paper.g - 0.5;
     vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    // Ten pixels either way along the fibres.
-    vec2 e = (paper.ba - 0.5) * (20.0 * uPixel);
-    float around = (texture2D(uDensity, vUv + e).a + texture2D(uDensity, vUv - e).a) *
-                   (uHasLayers.x / 2.0);
-    float rim = max(pigment - around, 0.0) * (1.0 - 0.7 * wet);
+    float right = texture2D(uDensity, vUv + vec2(uEdgeReach.x, 0.0)).a;
+    float left = texture2D(uDensity, vUv - vec2(uEdgeReach.x, 0.0)).a;
+    float up = texture2D(uDensity, vUv + vec2(0.0, uEdgeReach.y)).a;
+    float down = texture2D(uDensity, vUv - vec2(0.0, uEdgeReach.y)).a;
+    float around = (right + left + up + down) * (0.25 * uHasLayers.x);
+    float least = min(min(right, left), min(up, down)) * uHasLayers.x;
+    float amount = (0.3 * pigment + 0.7 * around) / kWash;
+    float cover = smoothstep(kBare, kCovered, amount * kWash * (1.0 + uneven));
+    float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least));
+
+    float power = (0.6 + 0.4 * clamp(amount, 0.5, 3.0)) *
+                  (1.0 + kEdge * edge + kUneven * uneven + kWet * wet) * uExponent;
 
     vec3 colour = paint.rgb;
-    colour = colour * (uCurve.x + uCurve.z * colour) + sqrt(colour) * uCurve.y;
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = clamp(colour * uColourGain + grey * uGreyGain, 0.0, 1.0);
+    float grey = dot(colour, kLuminance);
+    colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);
+    vec3 layer = exp2(log2(colour) * max(power, 0.0));
 
-    float density = 0.63 + 0.9 * max(pigment, around) + 0.5 * turbulence - 0.3 * grain +
-                    3.0 * rim + 0.35 * wet;
-    density = clamp(density, 0.0, 2.5);
-    vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
-
-    // The paper's tooth roughens the outlines: a thin wash stays on the
-    // ridges' sides and misses their tops.
-    float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
-    gl_FragColor = vec4(clamp(layer, 0.0, 1.0) * cover, cover);
+    gl_FragColor = vec4(layer * cover, cover);
 }
 )";
 
-// Two texture reads a pixel: on a software rasteriser each read is a large
-// part of a full-screen pass, and the arithmetic the rest.
-// Transparent pigment darkens what lies beneath and hardly lightens it.
-// Over dark parts of a picture the paint's colour is the blurred mean of
-// gravel or dark leaves, lifted by the brightness curve, and a layer
-// lighter than what it covers read as grey fog or mud. There the layer
-// keeps most of the picture's lightness and brings its own colour; over
-// light parts the lighter wash stays.
-// The layer's texel is used as it is, premultiplied: its lightness and the
-// picture's, both weighted by the cover, keep their ratio, so one division
-// of the whole scales the layer's colour. Where nothing covers the picture
-// the layer is black and transparent, and the floor of the divisor keeps
-// that at 0 rather than 0 / 0. The samplers are of high precision: at the
-// default, low, every texel would be rounded to a half float first.
+// One read of each layer and of the paper a pixel: on a software rasteriser
+// each read is a large part of a full-screen pass. The layer is
+// premultiplied and laid over the picture. Pigment settles into the hollows
+// of the paper's grain and misses the tops of its ridges, more where it
+// lies heavier (darker); read here, at the screen's own resolution and
+// fixed to it, the grain stays as fine as the paper's and does not move
+// with the paint. The samplers are of high precision: at the default, low,
+// every texel would be rounded to a half float first.
 const char* const kFragmentShader = R"(
 uniform highp sampler2D uBackground;
 uniform highp sampler2D uLook;
+uniform sampler2D uPaper;
 uniform float uHasLook;
+uniform vec2 uPaperTile;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
 
-const float kGlaze = 0.6;
 const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
+const float kTooth = 0.09;
+const float kSettle = 0.32;
 
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
-    vec4 look = texture2D(uLook, vUv);
-    float cover = look.a * uHasLook;
-    float beneath = dot(background, kLuminance);
-    float lightness = dot(look.rgb, kLuminance);
-    float dark = 1.0 - beneath;
-    float glazed = lightness - kGlaze * dark * dark * max(lightness - beneath * cover, 0.0);
-    float scale = glazed / max(lightness, cover * (1.0 / 255.0) + 1.0e-7) * uHasLook;
-    gl_FragColor = vec4(background * (1.0 - cover) + look.rgb * scale, 1.0);
+    vec4 look = texture2D(uLook, vUv) * uHasLook;
+    float grain = texture2D(uPaper, gl_FragCoord.xy * uPaperTile).r - 0.5;
+    float heavy = look.a - dot(look.rgb, kLuminance);
+    vec3 paint = look.rgb * (1.0 - grain * (kTooth * look.a + kSettle * heavy));
+    gl_FragColor = vec4(background * (1.0 - look.a) + paint, 1.0);
 }
 )";
 
@@ -124,48 +131,25 @@ const char* const kAttributes[] = {"aPosition"};
 // Screen pixels per paper texel.
 constexpr float kPaperTexel = 1.5f;
 
-// Weights of c, sqrt(c) and c * c whose sum comes closest to pow(c, exponent)
-// over 0..1 in the least-squares sense: exact for exponents 1, 0.5 and 2,
-// within 2 / 255 for brightness from 0.5 to 2.
-void brightnessCurve(float exponent, float weights[3]) {
-    const double powers[3] = {1.0, 0.5, 2.0};
-    double gram[3][3];
-    double target[3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) gram[i][j] = 1.0 / (powers[i] + powers[j] + 1.0);
-        target[i] = 1.0 / (powers[i] + static_cast<double>(exponent) + 1.0);
-    }
-    auto det = [](const double m[3][3]) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    };
-    const double whole = det(gram);
-    for (int k = 0; k < 3; ++k) {
-        double m[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m[i][j] = j == k ? target[i] : gram[i][j];
-        weights[k] = static_cast<float>(det(m) / whole);
-    }
-}
+// How far the look's edge reads reach, in surface pixels: the width of the
+// band of pigment that gathers at a dried edge.
+constexpr float kEdgeReach = 8.0f;
 
-// The channel saturations are the pigment's own colour, a gain for each
-// channel: each saturation over the luminance of the three, so that equal
-// values leave the colour as it is and the grey keeps its brightness, taken
-// at kTint of its strength. The preset's 1.3, 0.4, 0.4 give 1.33, 0.86,
-// 0.86: a warm, red-brown pigment that shows on grey gravel and dark leaves
-// too. (Gains within a few per cent of 1 left the preset's look unseen; at
-// full strength every colour turns red.)
-constexpr float kTint = 0.35f;
+// The channel saturations, as gains of each channel's distance from the
+// grey: equal thirds (the plain setting) leave the colour as it is, and a
+// channel above a third is drawn further from the grey, at kTint of the
+// difference. The preset's 1.3, 0.4, 0.4 give 1.58, 1.04, 1.04: warm
+// colours warmer, cool ones a little cooler, and grey paint grey.
+constexpr float kTint = 0.2f;
 
-void channelGains(float red, float green, float blue, float gain[3]) {
-    const float luminance = 0.299f * red + 0.587f * green + 0.114f * blue;
+void chromaGains(float red, float green, float blue, float gain[3]) {
     const float channels[3] = {red, green, blue};
     for (int i = 0; i < 3; ++i) {
-        const float relative = luminance > 0.0f ? channels[i] / luminance : 1.0f;
-        // Values no colour can take (negative luminance, infinities) tint
-        // nothing rather than hand the shader a NaN.
-        gain[i] = std::isfinite(relative) ? 1.0f + kTint * (relative - 1.0f) : 1.0f;
+        const float g = 1.0f + kTint * (3.0f * channels[i] - 1.0f);
+        // Values no colour can take (infinities, NaN) change nothing rather
+        // than hand the shader a NaN; a negative gain turns a colour
+        // toward its opposite, which no setting means.
+        gain[i] = std::isfinite(g) ? std::max(g, 0.0f) : 1.0f;
     }
 }
 
@@ -182,8 +166,8 @@ void changeFilters(const GLint from[2], const GLint to[2]) {
 }
 
 // The texels of a width x height layer whose reads reach what changed:
-// the painting where it was drawn, as far as the edge's two reads along the
-// fibres (ten surface pixels either way), and the drops' picture where it
+// the painting where it was drawn, as far as the edge's reads (kEdgeReach
+// surface pixels either way), and the drops' picture where it
 // had drops now or at the layer's last draw, filtered over one of its
 // texels; one texel more for the layer's own filtering and rounding. False
 // when that is not known to be less than the whole layer.
@@ -208,7 +192,7 @@ bool lookBox(const render::DrawnRegion& painted, const render::DrawnRegion& wet,
         const bool sized = r.width > 0 && r.height > 0;
         return add(r, sized ? 1.0 / r.width : HUGE_VAL, sized ? 1.0 / r.height : HUGE_VAL);
     };
-    if (!add(painted, 10.0 / surfaceWidth, 10.0 / surfaceHeight) || !addDrops(wet) ||
+    if (!add(painted, kEdgeReach / surfaceWidth, kEdgeReach / surfaceHeight) || !addDrops(wet) ||
         !addDrops(wetBefore)) {
         return false;
     }
@@ -235,6 +219,8 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "uBackground"), 0);
         glUniform1i(glGetUniformLocation(p, "uLook"), 1);
+        glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
+        uPaperTile = glGetUniformLocation(p, "uPaperTile");
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
         uHasLook = glGetUniformLocation(p, "uHasLook");
     }
@@ -248,11 +234,10 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUniform1i(glGetUniformLocation(p, "uDensity"), 0);
         glUniform1i(glGetUniformLocation(p, "uWetness"), 1);
         glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
-        uPixel = glGetUniformLocation(p, "uPixel");
+        uEdgeReach = glGetUniformLocation(p, "uEdgeReach");
         uPaperScale = glGetUniformLocation(p, "uPaperScale");
-        uColourGain = glGetUniformLocation(p, "uColourGain");
-        uGreyGain = glGetUniformLocation(p, "uGreyGain");
-        uCurve = glGetUniformLocation(p, "uCurve");
+        uChromaGain = glGetUniformLocation(p, "uChromaGain");
+        uExponent = glGetUniformLocation(p, "uExponent");
         uHasLayers = glGetUniformLocation(p, "uHasLayers");
     }
     if (!quad.ensure()) return false;
@@ -291,29 +276,18 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
 
     glUseProgram(lookProgram.name);
-    if (uPixel >= 0) glUniform2f(uPixel, 1.0f / width, 1.0f / height);
+    if (uEdgeReach >= 0) glUniform2f(uEdgeReach, kEdgeReach / width, kEdgeReach / height);
     if (uPaperScale >= 0) {
         const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
         glUniform2f(uPaperScale, width / texels, height / texels);
     }
-    // Saturation mixes each channel with the grey, and the channel gains
-    // scale the result: colour * saturation * gain + grey * (1 - saturation)
-    // * gain.
     float gain[3];
-    channelGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
-    if (uColourGain >= 0) {
-        glUniform3f(uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
+    chromaGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
+    if (uChromaGain >= 0) {
+        glUniform3f(uChromaGain, gain[0] * s.saturation, gain[1] * s.saturation,
                     gain[2] * s.saturation);
     }
-    if (uGreyGain >= 0) {
-        const float greyShare = 1.0f - s.saturation;
-        glUniform3f(uGreyGain, gain[0] * greyShare, gain[1] * greyShare, gain[2] * greyShare);
-    }
-    if (uCurve >= 0) {
-        float curve[3];
-        brightnessCurve(1.0f / brightness, curve);
-        glUniform3f(uCurve, curve[0], curve[1], curve[2]);
-    }
+    if (uExponent >= 0) glUniform1f(uExponent, 1.0f / brightness);
     if (uHasLayers >= 0) {
         glUniform2f(uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
     }
@@ -419,7 +393,12 @@ void LMDrawMixWaterBrush::draw() {
     glUseProgram(gl.program.name);
     if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
     if (gl.uHasLook >= 0) glUniform1f(gl.uHasLook, gl.lookReady ? 1.0f : 0.0f);
+    if (gl.uPaperTile >= 0) {
+        const float tile = 1.0f / (kPaperTexel * static_cast<float>(render::kPaperSize));
+        glUniform2f(gl.uPaperTile, tile, tile);
+    }
     render::PassTextures textures;
+    textures.bind(2, gl.paper.name);
     textures.bind(1, gl.lookReady ? gl.look.texture.name : 0u);
     textures.bind(0, background);
     // A background as large as the viewport is read texel for texel, at

@@ -164,11 +164,11 @@ struct LMDrawMixWaterBrush::GL {
     render::OwnedTarget look;
     int uFlipBackground = -1;
     int uHasLook = -1;
-    int uPixel = -1;
+    int uPaperTile = -1;
     int uPaperScale = -1;
-    int uColourGain = -1;
-    int uGreyGain = -1;
-    int uCurve = -1;
+    int uEdgeReach = -1;
+    int uChromaGain = -1;
+    int uExponent = -1;
     int uHasLayers = -1;
 
     // What the layer was last drawn from; it is drawn again when any of it
