@@ -4,6 +4,8 @@
 #     Android log's stand-in and the host kit)
 #   include/tilmowatercolor/{engine,kivcommon,hostkit}/...
 #   lib/cmake/TilmoWaterColor/ (find_package) and lib/pkgconfig/tilmowatercolor.pc
+#   share/doc/tilmowatercolor/: the README and the guides it points to, and
+#     the example host's source with sample gesture files
 # Every binary finds the libraries relative to itself, so the tree runs
 # wherever it is moved. Parts that an Android build does not make are
 # installed only where their targets exist.
@@ -32,14 +34,19 @@ if(watercolor_log_type STREQUAL "SHARED_LIBRARY")
   set_target_properties(androidlog PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 set(watercolor_export_targets androidlog tilmoKivCommon tilmoWaterColor)
-set(WATERCOLOR_PC_HOSTKIT "")
+set(WATERCOLOR_PC_LIBS "-ltilmoKivCommon")
 if(TARGET tilmoHostKit)
   list(APPEND watercolor_export_targets tilmoHostKit)
-  set(WATERCOLOR_PC_HOSTKIT "-ltilmoHostKit ")
+  # The kit is a static library: its loader's dlopen comes with it.
+  set(WATERCOLOR_PC_LIBS "-ltilmoHostKit -ltilmoKivCommon")
+  foreach(library IN LISTS CMAKE_DL_LIBS)
+    string(APPEND WATERCOLOR_PC_LIBS " -l${library}")
+  endforeach()
   install(FILES
     ${PROJECT_SOURCE_DIR}/hostkit/HeadlessEGL.h
     ${PROJECT_SOURCE_DIR}/hostkit/Picture.h
     ${PROJECT_SOURCE_DIR}/hostkit/GeneratedPictures.h
+    ${PROJECT_SOURCE_DIR}/hostkit/Plugin.h
     DESTINATION ${WATERCOLOR_INSTALL_INCLUDEDIR}/hostkit)
 endif()
 install(TARGETS ${watercolor_export_targets} EXPORT TilmoWaterColorTargets
@@ -59,6 +66,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/kivcommon/MemoryTexture.h
   DESTINATION ${WATERCOLOR_INSTALL_INCLUDEDIR}/kivcommon)
 install(FILES ${PROJECT_SOURCE_DIR}/hostkit/HostScene.h
   DESTINATION ${WATERCOLOR_INSTALL_INCLUDEDIR}/hostkit)
+
+# What a packager ships for people: the README keeps its links into docs/
+# and examples/ because both sit beside it as in the repository.
+set(WATERCOLOR_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tilmowatercolor)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${WATERCOLOR_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${WATERCOLOR_DOC_DIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${WATERCOLOR_DOC_DIR}/examples)
 
 install(EXPORT TilmoWaterColorTargets NAMESPACE TilmoWaterColor::
   DESTINATION ${WATERCOLOR_PACKAGE_DIR})

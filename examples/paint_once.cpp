@@ -4,15 +4,16 @@
 // also changes size and the GL context is lost, as a device brings them.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
-#include <dlfcn.h>
 #include <png.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/HeadlessEGL.h"
 #include "hostkit/HostScene.h"
+#include "hostkit/Plugin.h"
 #include "kivcommon/MemoryTexture.h"
 
 using namespace hostkit;
@@ -20,11 +21,11 @@ using namespace hostkit;
 // Each frame the engine's animations advance, then the scene draws; drawing
 // goes on while either wants more.
 static bool drawUntilRest(HostScene& scene, int maxFrames) {
-    zo::IAnimationManager* animations = scene.fields().animationManager;
+    HostAnimationManager animations(scene.fields().animationManager);
     for (int frame = 0; frame < maxFrames; ++frame) {
-        animations->update();
+        animations.update();
         const bool more = scene.drawFrame();
-        if (!more && !animations->anyActive()) return true;
+        if (!more && !animations.anyActive()) return true;
     }
     return false;
 }
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return std::fprintf(stderr, "usage: %s OUT.png [--disrupt]\n", argv[0]), 2;
     int width = 320, height = 240;
     HeadlessContext gl(width, height);
-    void* library = dlopen(WATERCOLOR_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    auto createScene = library ? reinterpret_cast<void* (*)()>(dlsym(library, "createScene")) : nullptr;
-    if (!gl.ok() || !createScene) return std::fprintf(stderr, "no GL context or no plug-in\n"), 1;
+    Plugin plugin;  // beside the engine library this program runs on, wherever the tree lies now
+    std::string error = gl.error();
+    if (!gl.ok() || !plugin.load(Plugin::defaultPath(), error))
+        return std::fprintf(stderr, "%s\n", error.c_str()), 1;
     // RGBA8 rows bottom first, in the table of the context current now.
     GeneratedPictures pictures;
     std::vector<MemoryTexture*> records;
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
         records.push_back(new MemoryTexture(w, h, bottomRowFirst(std::move(picture))));
         table[name] = records.back();
     }
-    HostScene scene(createScene());  // it seeds rand() with the time
+    HostScene scene = plugin.createScene();
+    std::srand(1);  // it seeded rand() with the time: a fixed seed makes runs repeat
     for (const std::string& name : scene.fields().textureNames)
         if (!table.count(name)) return std::fprintf(stderr, "no picture '%s'\n", name.c_str()), 1;
     scene.setSize(width, height);

@@ -103,51 +103,69 @@ struct AnimationManagerFields {
 
 // The offsets of the fields as the engine's host knows them. They follow
 // from the data model and from the C++ library's map, string and vector, so
-// each line gives them for every build of the tree: LP64 with libstdc++
-// (x86-64 and arm64 Linux), ILP32 with libstdc++ (armhf Linux) and ILP32
-// with libc++ (the WebAssembly page). If one fails, the plug-in's classes
-// have drifted, not this view; a build of another kind stops here until its
-// offsets are measured and added.
+// each line gives them for every kind of build, in the order of pinned()'s
+// arguments: LP64 with libstdc++ (x86-64 and arm64 Linux), ILP32 with
+// libstdc++ (armhf Linux), LP64 with libc++ (arm64-v8a Android) and ILP32
+// with libc++ (armeabi-v7a Android, the WebAssembly page). If one fails,
+// the plug-in's classes have drifted, not this view; a build of another
+// kind stops here until its offsets are measured and added.
+//
+// The libc++ columns were measured, not worked out by hand: each offsetof
+// and sizeof below was put into an extern "C" constant of a file that
+// includes this header, compiled with Debian's libc++ 14 headers
+// (clang++ -nostdinc++ -isystem /usr/lib/llvm-14/include/c++/v1 -S) for
+// --target=aarch64-linux-android21 and armv7a-linux-androideabi21, and the
+// values read from the assembly. Only the sizes and alignments of libc++'s
+// map, string and vector enter, which its stable ABI fixes; the NDK's copy
+// of libc++ is taken to keep them (no NDK was at hand to compare).
+// scripts/android-check.sh compiles this header for both targets with both
+// C++ libraries, and so holds every column.
 #if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8 && __SIZEOF_LONG__ == 8
 constexpr int kLayoutColumn = 0;
 #elif defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 4 && __SIZEOF_LONG__ == 4
 constexpr int kLayoutColumn = 1;
-#elif defined(_LIBCPP_VERSION) && __SIZEOF_POINTER__ == 4 && __SIZEOF_LONG__ == 4
+#elif defined(_LIBCPP_VERSION) && __SIZEOF_POINTER__ == 8 && __SIZEOF_LONG__ == 8
 constexpr int kLayoutColumn = 2;
+#elif defined(_LIBCPP_VERSION) && __SIZEOF_POINTER__ == 4 && __SIZEOF_LONG__ == 4
+constexpr int kLayoutColumn = 3;
 #else
 #error "no pinned scene layout for this data model and C++ library"
 #endif
 
-constexpr std::size_t pinned(std::size_t lp64, std::size_t ilp32, std::size_t ilp32Libcxx) {
-    return kLayoutColumn == 0 ? lp64 : kLayoutColumn == 1 ? ilp32 : ilp32Libcxx;
+constexpr std::size_t pinned(std::size_t lp64, std::size_t ilp32, std::size_t lp64Libcxx,
+                             std::size_t ilp32Libcxx) {
+    return kLayoutColumn == 0   ? lp64
+           : kLayoutColumn == 1 ? ilp32
+           : kLayoutColumn == 2 ? lp64Libcxx
+                                : ilp32Libcxx;
 }
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(offsetof(SceneFields, textures) == pinned(8, 4, 4), "");
-static_assert(offsetof(SceneFields, nameMap) == pinned(16, 8, 8), "");
-static_assert(offsetof(SceneFields, width) == pinned(64, 32, 20), "");
-static_assert(offsetof(SceneFields, height) == pinned(68, 36, 24), "");
-static_assert(offsetof(SceneFields, hostWords0) == pinned(72, 40, 28), "");
-static_assert(offsetof(SceneFields, aspect) == pinned(88, 56, 44), "");
-static_assert(offsetof(SceneFields, hostWords1) == pinned(92, 60, 48), "");
-static_assert(offsetof(SceneFields, hostFlags) == pinned(148, 116, 104), "");
-static_assert(offsetof(SceneFields, hostWords2) == pinned(152, 120, 108), "");
-static_assert(offsetof(SceneFields, animationManager) == pinned(160, 128, 116), "");
-static_assert(offsetof(SceneFields, model) == pinned(168, 132, 120), "");
-static_assert(offsetof(SceneFields, defaultTexture) == pinned(216, 156, 144), "");
-static_assert(offsetof(SceneFields, backgroundTexture) == pinned(224, 160, 148), "");
-static_assert(offsetof(SceneFields, textureNames) == pinned(232, 164, 152), "");
-static_assert(offsetof(SceneFields, context) == pinned(256, 176, 164), "");
-static_assert(offsetof(SceneFields, renderers) == pinned(264, 180, 168), "");
-static_assert(offsetof(SceneFields, textureList) == pinned(288, 192, 180), "");
-static_assert(offsetof(SceneFields, shaders) == pinned(312, 204, 192), "");
-static_assert(offsetof(SceneFields, recordList) == pinned(336, 216, 204), "");
-static_assert(sizeof(SceneFields) == pinned(360, 228, 216), "");
-static_assert(offsetof(PaintingSceneFields, component) == pinned(360, 228, 216), "");
-static_assert(offsetof(AnimationManagerFields, animations) == pinned(8, 4, 4), "");
+static_assert(offsetof(SceneFields, textures) == pinned(8, 4, 8, 4), "");
+static_assert(offsetof(SceneFields, nameMap) == pinned(16, 8, 16, 8), "");
+static_assert(offsetof(SceneFields, width) == pinned(64, 32, 40, 20), "");
+static_assert(offsetof(SceneFields, height) == pinned(68, 36, 44, 24), "");
+static_assert(offsetof(SceneFields, hostWords0) == pinned(72, 40, 48, 28), "");
+static_assert(offsetof(SceneFields, aspect) == pinned(88, 56, 64, 44), "");
+static_assert(offsetof(SceneFields, hostWords1) == pinned(92, 60, 68, 48), "");
+static_assert(offsetof(SceneFields, hostFlags) == pinned(148, 116, 124, 104), "");
+static_assert(offsetof(SceneFields, hostWords2) == pinned(152, 120, 128, 108), "");
+static_assert(offsetof(SceneFields, animationManager) == pinned(160, 128, 136, 116), "");
+static_assert(offsetof(SceneFields, model) == pinned(168, 132, 144, 120), "");
+static_assert(offsetof(SceneFields, defaultTexture) == pinned(216, 156, 192, 144), "");
+static_assert(offsetof(SceneFields, backgroundTexture) == pinned(224, 160, 200, 148), "");
+static_assert(offsetof(SceneFields, textureNames) == pinned(232, 164, 208, 152), "");
+static_assert(offsetof(SceneFields, context) == pinned(256, 176, 232, 164), "");
+static_assert(offsetof(SceneFields, renderers) == pinned(264, 180, 240, 168), "");
+static_assert(offsetof(SceneFields, textureList) == pinned(288, 192, 264, 180), "");
+static_assert(offsetof(SceneFields, shaders) == pinned(312, 204, 288, 192), "");
+static_assert(offsetof(SceneFields, recordList) == pinned(336, 216, 312, 204), "");
+static_assert(sizeof(SceneFields) == pinned(360, 228, 336, 216), "");
+static_assert(offsetof(PaintingSceneFields, component) == pinned(360, 228, 336, 216), "");
+static_assert(offsetof(AnimationManagerFields, animations) == pinned(8, 4, 8, 4), "");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

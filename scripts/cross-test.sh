@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds for Debian ARM and runs tests under qemu's user-mode
 # emulator (scripts/install-cross-deps.sh installs both).
-#   scripts/cross-test.sh arm64          the suite less its slowest GL programs
+#   scripts/cross-test.sh arm64          the suite less its slowest GL programs,
+#                                        and a short session on softpipe
+#                                        compared byte for byte with the
+#                                        build machine's
 #   scripts/cross-test.sh armhf          the programs that need no GL, and the
 #                                        scene's layout as a host sees it, on
 #                                        softpipe
@@ -75,3 +78,20 @@ if [ "$arch" = arm64 ]; then
 fi
 
 ctest --test-dir "$build" "${ctest_args[@]}"
+
+# The plug-in's arithmetic is exact on every CPU, so on one GL
+# implementation a session paints the same bytes here as on the build
+# machine. softpipe, not llvmpipe: llvmpipe's rasterizer draws differently
+# under emulation. A contracted a * b + c in the plug-in shows here too.
+if [ "$arch" = arm64 ]; then
+  native=build-cross-reference
+  cmake -S . -B "$native" -DWATERCOLOR_WERROR=ON -DWATERCOLOR_HOST_PROGRAM=OFF \
+    -DWATERCOLOR_BENCH=OFF -DWATERCOLOR_WEB_TEST=OFF >/dev/null
+  cmake --build "$native" -j"$(nproc)" --target watercolor_session_bytes >/dev/null
+  export EGL_PLATFORM=surfaceless GALLIUM_DRIVER=softpipe
+  "$native/tests/tools/watercolor_session_bytes" "$native/session.bytes"
+  qemu-aarch64-static "$build/tests/tools/watercolor_session_bytes" "$build/session.bytes"
+  cmp "$native/session.bytes" "$build/session.bytes" ||
+    { echo "error: the session on softpipe paints other bytes on $arch than on $(uname -m)" >&2; exit 1; }
+  echo "session on softpipe: the same bytes on $arch and $(uname -m)"
+fi

@@ -2,7 +2,8 @@
 # Installs what the ARM checks need on top of scripts/install-deps.sh: the
 # GNU cross compilers for arm64 and armhf, qemu's user-mode emulators, the
 # arm64 and armhf builds of Mesa, GoogleTest and the picture libraries, and
-# the Android log header for the compile-only Android check. Run as root;
+# for the Android check the Android log header, the NDK's C++ library's
+# headers (libc++) and its linker (lld). Run as root;
 # does nothing when everything is already there.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ native=(
   qemu-user-static
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
   android-liblog-dev android-platform-frameworks-native-headers
+  libc++-14-dev lld
 )
 # Built and run under emulation. The host program and its core are left out
 # of the cross builds (SDL2 and FFmpeg for arm64 would pull in a hundred

@@ -18,6 +18,9 @@ case "${1:-}" in
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # Two rasterizer threads, as llvmpipe starts on a two-core machine: the
+    # allocation order at exit then is the one a small CI machine has.
+    export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
     ;;
   --clang)
     build=build-clang

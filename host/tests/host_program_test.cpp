@@ -382,7 +382,7 @@ TEST_F(HostProgram, GesturesDuringTheScenesSetUpAreNotLost) {
         const char* frames;
     };
     const Case cases[] = {
-        // The README's example file starts at frame 0.
+        // The host reference's example gesture file starts at frame 0.
         {"tap at frame 0", "size 800x600\n0 down 0.30 0.40\n6 up 0.30 0.40\n", "size 800x600\n", 240, 240, "20"},
         {"quick tap in the set-up", "size 320x200\n0 down 0.5 0.5\n1 up 0.5 0.5\n", "size 320x200\n", 160, 100, "20"},
         {"drag from frame 0", drag, "size 320x200\n", 64, 100, "30"},
