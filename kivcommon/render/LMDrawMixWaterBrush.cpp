@@ -38,12 +38,17 @@ void main() {
 // and a glaze over dried paint darker, over dark pictures as over light
 // ones, where a layer mixed in by the picture's lightness hardly showed on
 // dark ones. Pigment gathers where a wash dried next to bare paper: a band
-// as wide as uEdgeReach inside the outline, found by a neighbour that
-// reaches bare paper; ridges of pigment inside a wash (where the water of
+// half as wide as uEdgeReach to as wide inside the outline, found by a
+// neighbour that reaches bare paper; ridges of pigment inside a wash (where the water of
 // two drops met) have painted neighbours all round and are not drawn as
 // cracks, and thin lines of pigment are softened by the neighbours. The
 // paper's slow variations make the wash uneven and waver its outline,
-// fixed to the paper. Wet paint is a little darker. Saturation scales the
+// fixed to the paper. Pigment settles into the hollows of the paper's grain
+// and misses the tops of its ridges, more where it lies heavier (darker);
+// the grain has one paper texel a layer texel, read at the texel's centre,
+// so that the layer keeps all of its contrast (a finer one was blurred
+// away) and the composite needs no read of its own for it. Wet paint is a
+// little darker. Saturation scales the
 // colour's distance from its grey, each channel by its own gain, so that
 // grey paint stays grey. The layer holds the paint premultiplied by how
 // much of the paper it covers.
@@ -65,20 +70,24 @@ const float kCovered = 0.06;
 const float kEdge = 2.0;
 const float kUneven = 0.12;
 const float kWet = 0.15;
+const float kTooth = 0.1;
+const float kSettle = 0.36;
 
 void main() {
     vec4 paper = texture2D(uPaper, vPaperUv);
+    float grain = paper.r - 0.5;
     float uneven = paper.g - 0.5;
     vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    float right = texture2D(uDensity, vUv + vec2(uEdgeReach.x, 0.0)).a;
-    float left = texture2D(uDensity, vUv - vec2(uEdgeReach.x, 0.0)).a;
+    // Three neighbours at 120 degrees: one of them lies at least half the
+    // reach across any edge.
     float up = texture2D(uDensity, vUv + vec2(0.0, uEdgeReach.y)).a;
-    float down = texture2D(uDensity, vUv - vec2(0.0, uEdgeReach.y)).a;
-    float around = (right + left + up + down) * (0.25 * uHasLayers.x);
-    float least = min(min(right, left), min(up, down)) * uHasLayers.x;
+    float right = texture2D(uDensity, vUv + vec2(0.866, -0.5) * uEdgeReach).a;
+    float left = texture2D(uDensity, vUv + vec2(-0.866, -0.5) * uEdgeReach).a;
+    float around = (up + right + left) * (uHasLayers.x / 3.0);
+    float least = min(up, min(right, left)) * uHasLayers.x;
     float amount = (0.3 * pigment + 0.7 * around) / kWash;
     float cover = smoothstep(kBare, kCovered, amount * kWash * (1.0 + uneven));
     float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least));
@@ -90,50 +99,36 @@ void main() {
     float grey = dot(colour, kLuminance);
     colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);
     vec3 layer = exp2(log2(colour) * max(power, 0.0));
+    float heavy = 1.0 - dot(layer, kLuminance);
+    layer *= 1.0 - grain * (kTooth + kSettle * heavy);
 
     gl_FragColor = vec4(layer * cover, cover);
 }
 )";
 
-// One read of each layer and of the paper a pixel: on a software rasteriser
-// each read is a large part of a full-screen pass. The layer is
-// premultiplied and laid over the picture. Pigment settles into the hollows
-// of the paper's grain and misses the tops of its ridges, more where it
-// lies heavier (darker); read here, at the screen's own resolution and
-// fixed to it, the grain stays as fine as the paper's and does not move
-// with the paint. The samplers are of high precision: at the default, low,
-// every texel would be rounded to a half float first.
+// One read of each layer a pixel: on a software rasteriser each read is a
+// large part of a full-screen pass. The layer is premultiplied and laid
+// over the picture. The samplers are of high precision: at the default,
+// low, every texel would be rounded to a half float first.
 const char* const kFragmentShader = R"(
 uniform highp sampler2D uBackground;
 uniform highp sampler2D uLook;
-uniform sampler2D uPaper;
 uniform float uHasLook;
-uniform vec2 uPaperTile;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
-
-const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
-const float kTooth = 0.09;
-const float kSettle = 0.32;
 
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
     vec4 look = texture2D(uLook, vUv) * uHasLook;
-    float grain = texture2D(uPaper, gl_FragCoord.xy * uPaperTile).r - 0.5;
-    float heavy = look.a - dot(look.rgb, kLuminance);
-    vec3 paint = look.rgb * (1.0 - grain * (kTooth * look.a + kSettle * heavy));
-    gl_FragColor = vec4(background * (1.0 - look.a) + paint, 1.0);
+    gl_FragColor = vec4(background * (1.0 - look.a) + look.rgb, 1.0);
 }
 )";
 
 const char* const kAttributes[] = {"aPosition"};
 
-// Screen pixels per paper texel.
-constexpr float kPaperTexel = 1.5f;
-
 // How far the look's edge reads reach, in surface pixels: the width of the
 // band of pigment that gathers at a dried edge.
-constexpr float kEdgeReach = 8.0f;
+constexpr float kEdgeReach = 7.0f;
 
 // The channel saturations, as gains of each channel's distance from the
 // grey: equal thirds (the plain setting) leave the colour as it is, and a
@@ -219,8 +214,6 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "uBackground"), 0);
         glUniform1i(glGetUniformLocation(p, "uLook"), 1);
-        glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
-        uPaperTile = glGetUniformLocation(p, "uPaperTile");
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
         uHasLook = glGetUniformLocation(p, "uHasLook");
     }
@@ -272,14 +265,16 @@ void LMDrawMixWaterBrush::initialize(float width, float height, int mode) {
     mGL->lookReady = false;
 }
 
-void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height) {
+void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height,
+                                       int layerWidth, int layerHeight) {
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
 
     glUseProgram(lookProgram.name);
     if (uEdgeReach >= 0) glUniform2f(uEdgeReach, kEdgeReach / width, kEdgeReach / height);
     if (uPaperScale >= 0) {
-        const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
-        glUniform2f(uPaperScale, width / texels, height / texels);
+        const float texels = static_cast<float>(render::kPaperSize);
+        glUniform2f(uPaperScale, static_cast<float>(layerWidth) / texels,
+                    static_cast<float>(layerHeight) / texels);
     }
     float gain[3];
     chromaGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
@@ -379,7 +374,7 @@ void LMDrawMixWaterBrush::draw() {
                     glScissor(box[0], box[1], box[2], box[3]);
                     ++gl.partLooks;
                 }
-                gl.drawLook(s, mWidth, mHeight);
+                gl.drawLook(s, mWidth, mHeight, key.width, key.height);
             }
             gl.lookKey = key;
             ++gl.lookDraws;
@@ -393,12 +388,7 @@ void LMDrawMixWaterBrush::draw() {
     glUseProgram(gl.program.name);
     if (gl.uFlipBackground >= 0) glUniform1f(gl.uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
     if (gl.uHasLook >= 0) glUniform1f(gl.uHasLook, gl.lookReady ? 1.0f : 0.0f);
-    if (gl.uPaperTile >= 0) {
-        const float tile = 1.0f / (kPaperTexel * static_cast<float>(render::kPaperSize));
-        glUniform2f(gl.uPaperTile, tile, tile);
-    }
     render::PassTextures textures;
-    textures.bind(2, gl.paper.name);
     textures.bind(1, gl.lookReady ? gl.look.texture.name : 0u);
     textures.bind(0, background);
     // A background as large as the viewport is read texel for texel, at

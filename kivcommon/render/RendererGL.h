@@ -149,8 +149,10 @@ struct LMDrawBGAdvectWaterBrush::GL {
 struct LMDrawMixWaterBrush::GL {
     // Builds what is missing in the current context; true when all is there.
     bool prepare();
-    // Draws the look of the painting into the bound framebuffer and viewport.
-    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height);
+    // Draws the look of the painting into the bound framebuffer and viewport,
+    // a layer of layerWidth x layerHeight for a surface of width x height.
+    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height,
+                  int layerWidth, int layerHeight);
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;
@@ -164,7 +166,6 @@ struct LMDrawMixWaterBrush::GL {
     render::OwnedTarget look;
     int uFlipBackground = -1;
     int uHasLook = -1;
-    int uPaperTile = -1;
     int uPaperScale = -1;
     int uEdgeReach = -1;
     int uChromaGain = -1;
