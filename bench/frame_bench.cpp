@@ -13,14 +13,14 @@
 #include "Benchmarks.h"
 #include "ReferencePass.h"
 #include "component/WaterColorComponent.h"
-#include "hostkit/ComponentSession.h"
 #include "kivcommon/render/RendererGL.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
-#include "tests/support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
+#include "testkit/ComponentSession.h"
 
 // Callgrind's requests, where valgrind's headers are installed: a few
 // instructions that do nothing unless the program runs under callgrind.

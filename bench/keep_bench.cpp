@@ -12,11 +12,11 @@
 #include "Benchmarks.h"
 #include "component/KeptTarget.h"
 #include "component/WaterColorComponent.h"
-#include "hostkit/ComponentSession.h"
 #include "support/BenchGL.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
-#include "tests/support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
+#include "testkit/ComponentSession.h"
 
 namespace bench {
 namespace {

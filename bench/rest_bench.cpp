@@ -12,9 +12,9 @@
 
 #include "Benchmarks.h"
 #include "component/WaterColorComponent.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 #include "platform/TouchAction.h"
 #include "support/BenchGL.h"
 #include "support/LogCheck.h"

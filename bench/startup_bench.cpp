@@ -14,9 +14,9 @@
 
 #include "Benchmarks.h"
 #include "ReferencePass.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/HeadlessEGL.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 
 namespace {
 

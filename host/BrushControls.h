@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/SceneDriver.h"
+#include "hostdriver/SceneDriver.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/Options.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 
 #include "host/BrushControls.h"
 #include "host/Pictures.h"
-#include "hostkit/SceneEvent.h"
+#include "hostdriver/SceneEvent.h"
 
 namespace host {
 

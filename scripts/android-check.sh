@@ -88,13 +88,7 @@ done
 # and nothing else may be built.
 build=build-android-check
 rm -rf "$build"
-cmake -S . -B "$build" -DANDROID=ON -DWATERCOLOR_WERROR=ON \
-  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64 -DCMAKE_LIBRARY_ARCHITECTURE=aarch64-linux-gnu \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_COMPILER_TARGET=aarch64-linux-gnu -DCMAKE_CXX_COMPILER_TARGET=aarch64-linux-gnu \
-  "-DCMAKE_CXX_FLAGS=-D__ANDROID__ -isystem /usr/include/android" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -L/usr/lib/aarch64-linux-gnu/android" >/dev/null
+cmake --preset android-check >/dev/null
 cmake --build "$build" -j4 >/dev/null
 built=$(cd "$build" && find . -maxdepth 3 -type f \( -name '*.so' -o -name '*.a' -o -perm -u+x \) \
         ! -path './CMakeFiles/*' | sort | tr '\n' ' ')

@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-bench}
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The bench preset, in the folder given.
+cmake --preset bench -B "$build" >/dev/null
 targets=(--target watercolor_bench)
 [ -f host/CMakeLists.txt ] && targets+=(--target watercolor-host)
 cmake --build "$build" -j"$jobs" "${targets[@]}"

@@ -18,7 +18,7 @@ fi
 # which does not look in Debian's own module folder.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake --preset web -B "$build" \
   -DWATERCOLOR_WERROR="$([ "${WEB_WERROR:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

@@ -33,18 +33,19 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
        kivcommon_grid_test kivcommon_scene_component_test platform_log_test
        touch_strokes_test whole_number_test)
 # The scene as a host sees it: its layout, slots and exported symbols.
-layout=(host_slots_test scene_test)
+layout=(scene_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values, or (the advect regions) one run of the renderers
 # against another on the same machine: left to the native runs.
-slow_gl=(watercolor_look_test watercolor_frames frame_pipeline_test renderers_test
+slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_test
+         frame_resize_test frame_context_test frame_commands_test renderers_test
          advect_region_test)
 
 join() { local IFS='|'; echo "$*"; }
 
+# The configure preset of the same name: the toolchain file for the triple,
+# and of the host only its number parsing.
 build=build-$arch
-cmake_args=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$triple.cmake -DWATERCOLOR_WERROR=ON
-            -DWATERCOLOR_HOST_PROGRAM=OFF -DWATERCOLOR_BENCH=OFF -DWATERCOLOR_WEB_TEST=OFF)
 ctest_args=(--output-on-failure --timeout 600 -j"$(nproc)")
 targets=()
 if [ -z "$all" ]; then
@@ -58,7 +59,7 @@ fi
 # llvmpipe draws wrong pixels under qemu-arm; softpipe draws them right.
 if [ "$arch" = armhf ]; then export GALLIUM_DRIVER=softpipe; fi
 
-cmake -S . -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --preset "$arch" >/dev/null
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 else
@@ -85,8 +86,8 @@ ctest --test-dir "$build" "${ctest_args[@]}"
 # under emulation. A contracted a * b + c in the plug-in shows here too.
 if [ "$arch" = arm64 ]; then
   native=build-cross-reference
-  cmake -S . -B "$native" -DWATERCOLOR_WERROR=ON -DWATERCOLOR_HOST_PROGRAM=OFF \
-    -DWATERCOLOR_BENCH=OFF -DWATERCOLOR_WEB_TEST=OFF >/dev/null
+  # The cross builds' settings on the build machine's own compiler.
+  cmake --preset cross-reference >/dev/null
   cmake --build "$native" -j"$(nproc)" --target watercolor_session_bytes >/dev/null
   export EGL_PLATFORM=surfaceless GALLIUM_DRIVER=softpipe
   "$native/tests/tools/watercolor_session_bytes" "$native/session.bytes"

@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 out="${1:-demo}"
 shift || true
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWATERCOLOR_TESTS=OFF -DWATERCOLOR_BENCH=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build build-release -j"$(nproc)" --target watercolor-host >/dev/null
 build-release/host/watercolor-host render --seed 1 --out "$out" "$@"

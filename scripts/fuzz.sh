@@ -17,9 +17,7 @@ names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(gestures pictures flow_field plugin_events)
 
 build=build-fuzz
-cmake -S . -B "$build" -DWATERCOLOR_FUZZ=ON -DWATERCOLOR_TESTS=OFF -DWATERCOLOR_BENCH=OFF \
-  -DWATERCOLOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --preset fuzz >/dev/null
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" tilmoWaterColor

@@ -21,6 +21,6 @@ elif [ $# -eq 0 ]; then
 fi
 
 build=build
-cmake -S . -B "$build" -DWATERCOLOR_WERROR=ON >/dev/null
+cmake --preset default >/dev/null
 cmake --build "$build" -j"$(nproc)" --target watercolor_soak
 EGL_PLATFORM=surfaceless "$build/tests/tools/watercolor_soak" "${arguments[@]}"

@@ -8,13 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each variant is a configure preset of CMakePresets.json, built in its folder.
+preset=default
 build=build
-cmake_args=(-DWATERCOLOR_WERROR=ON)
 case "${1:-}" in
   "") ;;
   --sanitize)
+    preset=sanitize
     build=build-sanitize
-    cmake_args+=(-DWATERCOLOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DWATERCOLOR_WEB_TEST=OFF)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -23,13 +24,13 @@ case "${1:-}" in
     export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
     ;;
   --clang)
+    preset=clang
     build=build-clang
-    cmake_args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWATERCOLOR_WEB_TEST=OFF)
     ;;
   *) echo "usage: $0 [--sanitize|--clang]" >&2; exit 2 ;;
 esac
 
 jobs=$(nproc)
-cmake -S . -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300

@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 
 extern "C" void* createScene();
 

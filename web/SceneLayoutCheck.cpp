@@ -1,3 +1,3 @@
 // Nothing to run: the checks are made by the compiler, for the data model
 // the page's module is built for.
-#include "tests/support/SceneLayoutCheck.h"
+#include "testkit/SceneLayoutCheck.h"

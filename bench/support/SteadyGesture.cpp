@@ -5,7 +5,7 @@
 
 #include "component/WaterColorComponent.h"
 #include "platform/TouchAction.h"
-#include "tests/support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 
 namespace bench {
 namespace {

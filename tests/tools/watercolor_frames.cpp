@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"
-#include "hostkit/ComponentSession.h"
+#include "testkit/ComponentProbe.h"
+#include "testkit/ComponentSession.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/HeadlessEGL.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <sstream>
 #include <string>
 
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/HeadlessEGL.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 #include "support/HeadlessGL.h"
 
 namespace {

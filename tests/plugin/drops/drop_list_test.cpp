@@ -10,7 +10,7 @@
 #include "component/WaterColorComponent.h"
 #include "drops/DropLimits.h"
 #include "drops/DropRandom.h"
-#include "support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 
 namespace {
 

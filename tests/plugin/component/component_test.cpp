@@ -11,8 +11,8 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
-#include "support/ComponentProbe.h"
 #include "support/HeadlessGL.h"
+#include "testkit/ComponentProbe.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "component/WaterColorComponent.h"
 #include "drops/DropRandom.h"
-#include "support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "hostdriver/SceneEvent.h"
 #include "hostkit/HostScene.h"
-#include "hostkit/SceneEvent.h"
 
 class MemoryTexture;
 

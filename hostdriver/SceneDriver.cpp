@@ -1,4 +1,4 @@
-#include "hostkit/SceneDriver.h"
+#include "hostdriver/SceneDriver.h"
 
 #include <EGL/egl.h>
 

@@ -27,7 +27,7 @@
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
 #include "support/RecordingComponent.h"
-#include "support/SceneLayoutCheck.h"
+#include "testkit/SceneLayoutCheck.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "component/WaterColorComponent.h"
 #include "drops/DropLimits.h"
-#include "support/ComponentProbe.h"
+#include "testkit/ComponentProbe.h"
 
 namespace {
 

@@ -85,7 +85,7 @@ TEST(TouchPixel, TruncatesTowardZeroAndSaturates) {
     }
 }
 
-class HostForwardingTest : public testsupport::GLTest {
+class SceneForwarding : public testsupport::GLTest {
 protected:
     void SetUp() override {
         testsupport::GLTest::SetUp();
@@ -115,7 +115,7 @@ protected:
     WaterColorScene* scene = nullptr;
 };
 
-TEST_F(HostForwardingTest, TouchOperationsPassTheirActionWithThePositionInPixels) {
+TEST_F(SceneForwarding, TouchOperationsPassTheirActionWithThePositionInPixels) {
     ComponentProbe probe = ready(1080, 1920);
     ASSERT_TRUE(scene->mComponent->isGLReady());
     using Op = void (WaterColorScene::*)(const float*);
@@ -163,7 +163,7 @@ TEST_F(HostForwardingTest, TouchOperationsPassTheirActionWithThePositionInPixels
     }
 }
 
-TEST_F(HostForwardingTest, FrameAnswersTrueUntilTheSetUpAndWhileDropsRemain) {
+TEST_F(SceneForwarding, FrameAnswersTrueUntilTheSetUpAndWhileDropsRemain) {
     scene->mWidth = 200;
     scene->mHeight = 120;
     scene->onInit();
@@ -178,7 +178,7 @@ TEST_F(HostForwardingTest, FrameAnswersTrueUntilTheSetUpAndWhileDropsRemain) {
     EXPECT_FALSE(scene->onDrawFrame());
 }
 
-TEST_F(HostForwardingTest, FrameUpdatesThenDrawsThenAsksWhetherTheSceneIsEmpty) {
+TEST_F(SceneForwarding, FrameUpdatesThenDrawsThenAsksWhetherTheSceneIsEmpty) {
     scene->mWidth = 200;
     scene->mHeight = 120;
     scene->onInit();
@@ -202,7 +202,7 @@ TEST_F(HostForwardingTest, FrameUpdatesThenDrawsThenAsksWhetherTheSceneIsEmpty) 
     scene = nullptr;
 }
 
-TEST_F(HostForwardingTest, ResetAndFadeOutOnlyRaiseTheComponentsRequests) {
+TEST_F(SceneForwarding, ResetAndFadeOutOnlyRaiseTheComponentsRequests) {
     ComponentProbe probe = ready(200, 120);
     const float tap[2] = {0.5f, 0.5f};
     scene->onTouchDown(tap);
@@ -220,7 +220,7 @@ TEST_F(HostForwardingTest, ResetAndFadeOutOnlyRaiseTheComponentsRequests) {
     EXPECT_TRUE(probe.drops().empty());
 }
 
-TEST_F(HostForwardingTest, ContextChangeReachesTheComponentAndTheRegistry) {
+TEST_F(SceneForwarding, ContextChangeReachesTheComponentAndTheRegistry) {
     ComponentProbe probe = ready(200, 120);
     ASSERT_NE(probe.radialTarget().framebuffer, 0u);
     ASSERT_NE(Lumora::resolveTexture("Tube", nullptr, nullptr), 0u);
@@ -232,7 +232,7 @@ TEST_F(HostForwardingTest, ContextChangeReachesTheComponentAndTheRegistry) {
     EXPECT_TRUE(Lumora::findTextureRegistration("Tube")->uploads.empty());
 }
 
-TEST_F(HostForwardingTest, BeforeInitialisationEveryOperationIsHarmless) {
+TEST_F(SceneForwarding, BeforeInitialisationEveryOperationIsHarmless) {
     scene->mWidth = 200;
     scene->mHeight = 120;
     platform::LogCapture log;

@@ -57,7 +57,7 @@ std::string notFound(const std::string& name) {
     return "E/kiv.zo: NATIVE WARNING: Texture '" + name + "' not found\n";
 }
 
-class HostEndToEndTest : public testsupport::GLTest {
+class SceneEndToEnd : public testsupport::GLTest {
 protected:
     int surfaceWidth() const override { return kWidth; }
     int surfaceHeight() const override { return kHeight; }
@@ -104,7 +104,7 @@ protected:
     GLObjectCount baseline;
 };
 
-TEST_F(HostEndToEndTest, FramesAnswerWhetherTheHostShouldKeepDrawing) {
+TEST_F(SceneEndToEnd, FramesAnswerWhetherTheHostShouldKeepDrawing) {
     HostScene scene = start();
     scene.call(hostkit::kOnInit);
 
@@ -157,7 +157,7 @@ double changedShare(const std::vector<uint8_t>& screen, const std::vector<uint8_
     return static_cast<double>(changed) / static_cast<double>(screen.size() / 4);
 }
 
-TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
+TEST_F(SceneEndToEnd, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
     // The host draws only while the scene answers true, and after that only
     // when input arrives. The fade lasts the delay (30 updates) and the fall
     // of the level (17): the scene rests on the 47th fade-out frame.
@@ -226,7 +226,7 @@ TEST_F(HostEndToEndTest, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
     EXPECT_EQ(countGLObjects(), baseline);
 }
 
-TEST_F(HostEndToEndTest, GLObjectsBalanceOverAWholeLifeWithEveryEvent) {
+TEST_F(SceneEndToEnd, GLObjectsBalanceOverAWholeLifeWithEveryEvent) {
     HostScene scene = start();
     scene.call(hostkit::kOnInit);
     scene.drawFrame();
@@ -251,7 +251,7 @@ TEST_F(HostEndToEndTest, GLObjectsBalanceOverAWholeLifeWithEveryEvent) {
     EXPECT_EQ(countGLObjects(), baseline);
 }
 
-TEST_F(HostEndToEndTest, MissingPicturesAreReportedByTheirHostNames) {
+TEST_F(SceneEndToEnd, MissingPicturesAreReportedByTheirHostNames) {
     struct Case {
         const char* missing;
         int lines;
@@ -282,7 +282,7 @@ TEST_F(HostEndToEndTest, MissingPicturesAreReportedByTheirHostNames) {
     }
 }
 
-TEST_F(HostEndToEndTest, ProjectionsFollowTheSurfaceTheHostStored) {
+TEST_F(SceneEndToEnd, ProjectionsFollowTheSurfaceTheHostStored) {
     float savedProjection[16], savedView[16];
     std::memcpy(savedProjection, zo::Drawable::mProjectionMatrix, sizeof savedProjection);
     std::memcpy(savedView, zo::Drawable::mViewMatrix, sizeof savedView);

@@ -78,7 +78,7 @@ private:
     int* mDeletions;
 };
 
-class HostSlotsTest : public testsupport::GLTest {
+class SceneSlots : public testsupport::GLTest {
 protected:
     void SetUp() override {
         testsupport::GLTest::SetUp();
@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<HostScene> scene;
 };
 
-TEST_F(HostSlotsTest, CreatedSceneShowsTheHostItsBindingAndNeeds) {
+TEST_F(SceneSlots, CreatedSceneShowsTheHostItsBindingAndNeeds) {
     hostkit::SceneFields& f = scene->fields();
     EXPECT_EQ(f.context, gl->context());
     EXPECT_EQ(f.textures, &table());
@@ -132,7 +132,7 @@ TEST_F(HostSlotsTest, CreatedSceneShowsTheHostItsBindingAndNeeds) {
     other.destroy();
 }
 
-TEST_F(HostSlotsTest, InitialisationSlotsRegisterThePictures) {
+TEST_F(SceneSlots, InitialisationSlotsRegisterThePictures) {
     scene->call(hostkit::kOnInit);
     EXPECT_EQ(registeredNames(), kRegistered);
     EXPECT_EQ(scene->fields().backgroundTexture, &picture("bg"));
@@ -151,7 +151,7 @@ TEST_F(HostSlotsTest, InitialisationSlotsRegisterThePictures) {
     EXPECT_TRUE(scene->drawFrame());  // a new component: background first
 }
 
-TEST_F(HostSlotsTest, DrawAndTouchSlotsCarryTheirActions) {
+TEST_F(SceneSlots, DrawAndTouchSlotsCarryTheirActions) {
     ready();
     // Which touch slots leave paint (so that the host is asked for more
     // frames) and which do not; a reset clears it for the next one.
@@ -179,7 +179,7 @@ TEST_F(HostSlotsTest, DrawAndTouchSlotsCarryTheirActions) {
     }
 }
 
-TEST_F(HostSlotsTest, ComponentIsReachedThroughTheEngineInterface) {
+TEST_F(SceneSlots, ComponentIsReachedThroughTheEngineInterface) {
     EXPECT_EQ(scene->component(), nullptr);  // made by the initialisation
     ready();
     Lumora::LMISceneComponent* component = scene->component();
@@ -215,7 +215,7 @@ TEST_F(HostSlotsTest, ComponentIsReachedThroughTheEngineInterface) {
     EXPECT_NE(scene->component(), nullptr);
 }
 
-TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
+TEST_F(SceneSlots, FadeOutSlotHoldsBackNewPaint) {
     ready();
     scene->call(hostkit::kOnFadeOut);
     scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
@@ -230,7 +230,7 @@ TEST_F(HostSlotsTest, FadeOutSlotHoldsBackNewPaint) {
     EXPECT_TRUE(scene->drawFrame());
 }
 
-TEST_F(HostSlotsTest, ContextChangedSlotNotifiesTheRegistry) {
+TEST_F(SceneSlots, ContextChangedSlotNotifiesTheRegistry) {
     ready();
     ASSERT_NE(Lumora::resolveTexture("Tube", nullptr, nullptr), 0u);
     scene->call(hostkit::kOnContextChanged);
@@ -240,7 +240,7 @@ TEST_F(HostSlotsTest, ContextChangedSlotNotifiesTheRegistry) {
     EXPECT_TRUE(scene->drawFrame());
 }
 
-TEST_F(HostSlotsTest, HostOnlySlotsLeaveTheSceneAlone) {
+TEST_F(SceneSlots, HostOnlySlotsLeaveTheSceneAlone) {
     ready();
     scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
     const std::vector<unsigned char> before(static_cast<unsigned char*>(scene->object()),
@@ -261,7 +261,7 @@ TEST_F(HostSlotsTest, HostOnlySlotsLeaveTheSceneAlone) {
     EXPECT_TRUE(scene->drawFrame());  // the drop is still there
 }
 
-TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
+TEST_F(SceneSlots, ProjectionSlotsWriteTheEngineMatrices) {
     float savedProjection[16], savedView[16];
     std::memcpy(savedProjection, zo::Drawable::mProjectionMatrix, sizeof savedProjection);
     std::memcpy(savedView, zo::Drawable::mViewMatrix, sizeof savedView);
@@ -295,7 +295,7 @@ TEST_F(HostSlotsTest, ProjectionSlotsWriteTheEngineMatrices) {
     std::memcpy(zo::Drawable::mViewMatrix, savedView, sizeof savedView);
 }
 
-TEST_F(HostSlotsTest, AnimationManagerAnswersAtItsPositions) {
+TEST_F(SceneSlots, AnimationManagerAnswersAtItsPositions) {
     hostkit::HostAnimationManager manager(scene->fields().animationManager);
     HostAnimation a, b, c;
     b.active = true;
@@ -321,7 +321,7 @@ TEST_F(HostSlotsTest, AnimationManagerAnswersAtItsPositions) {
     manager.fields().animations.clear();
 }
 
-TEST_F(HostSlotsTest, DeletingDestructorSlotReleasesWhatTheSceneHeld) {
+TEST_F(SceneSlots, DeletingDestructorSlotReleasesWhatTheSceneHeld) {
     ready();
     int deletions = 0;
     scene->fields().defaultTexture = new TrackedTexture(&deletions);
@@ -341,7 +341,7 @@ TEST_F(HostSlotsTest, DeletingDestructorSlotReleasesWhatTheSceneHeld) {
     manager.fields().animations.clear();
 }
 
-TEST_F(HostSlotsTest, CompleteDestructorSlotDestroysWithoutFreeing) {
+TEST_F(SceneSlots, CompleteDestructorSlotDestroysWithoutFreeing) {
     int deletions = 0;
     scene->fields().defaultTexture = new TrackedTexture(&deletions);
     scene->fields().shaders.push_back(&deletions);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/LMTextureManager.h"
+#include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/HeadlessEGL.h"
 #include "hostkit/Plugin.h"
-#include "hostkit/SceneDriver.h"
 #include "support/HeadlessGL.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "hostkit/ComponentSession.h"
+#include "testkit/ComponentSession.h"
 
 #include <GLES2/gl2.h>
 
