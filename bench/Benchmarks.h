@@ -11,6 +11,7 @@ void registerFlowBenchmarks();
 void registerStartupBenchmarks();
 void registerRestBenchmarks();
 void registerKeepBenchmarks();
+void registerUndoBenchmarks();
 
 // Surfaces of the full-frame and start-up rows.
 struct Surface {
@@ -55,5 +56,9 @@ inline std::string startupName() { return "startup/" + sizeName(kStartupSurface.
 constexpr Surface kKeepSurface = {1080, 1920};
 inline std::string keepName() { return "keep/" + sizeName(kKeepSurface.width, kKeepSurface.height); }
 inline std::string restName(const char* what) { return std::string("rest/") + what; }
+// A step back after a minute of painting at 60 frames a second.
+constexpr Surface kUndoSurface = {1080, 1920};
+constexpr long kUndoFrames = 3600;
+inline std::string undoName() { return "undo/" + sizeName(kUndoSurface.width, kUndoSurface.height); }
 
 }  // namespace bench

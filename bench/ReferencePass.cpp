@@ -1,7 +1,7 @@
 #include "ReferencePass.h"
 
-#include "kivcommon/render/LinearTexture.h"
-#include "kivcommon/render/ShaderProgram.h"
+#include "kivcommon/render/gl/LinearTexture.h"
+#include "kivcommon/render/gl/ShaderProgram.h"
 
 namespace bench {
 namespace {

@@ -409,6 +409,26 @@ void keepTable(std::ostream& out, const CollectingReporter& r) {
         << " |\n\n";
 }
 
+void undoTable(std::ostream& out, const CollectingReporter& r) {
+    out << "### A step back after a minute of painting\n\n"
+           "A stroke every 40 frames for " << kUndoFrames << " frames (a minute at 60 a second), then the last\n"
+           "one taken back: the scene is started afresh and the session without it replayed up to\n"
+           "the live frame. Reference: the live minute itself, in the same run, drawing as many\n"
+           "frames. One run of each.\n\n"
+           "| surface | frames replayed | live minute (s) | undo (s) | undo ÷ live | CPU: undo ÷ live | "
+           "undo per frame (ms) |\n"
+           "|---|---:|---:|---:|---:|---:|---:|\n";
+    const Row* row = r.find(undoName());
+    out << "| " << kUndoSurface.width << " × " << kUndoSurface.height << " | ";
+    if (!row || row->error) {
+        out << (row ? row->message : kMissing) << " | | | | | |\n\n";
+        return;
+    }
+    out << fixed(row->counter("frames"), 0) << " | " << fixed(row->counter("live_s"), 1) << " | "
+        << fixed(row->counter("undo_s"), 1) << " | " << times(row->counter("ratio")) << " | "
+        << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("undo_ms_per_frame"), 2) << " |\n\n";
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -453,6 +473,7 @@ int main(int argc, char** argv) {
         bench::registerStartupBenchmarks();
         bench::registerRestBenchmarks();
         bench::registerKeepBenchmarks();
+        bench::registerUndoBenchmarks();
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         if (!rowsPath.empty() && !reporter.save(rowsPath)) {
@@ -475,6 +496,7 @@ int main(int argc, char** argv) {
     bench::startupTable(table, reporter);
     bench::restTable(table, reporter);
     bench::keepTable(table, reporter);
+    bench::undoTable(table, reporter);
     std::cout << "\n" << table.str() << std::flush;
     if (!tablePath.empty()) {
         std::ofstream file(tablePath);

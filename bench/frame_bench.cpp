@@ -13,7 +13,7 @@
 #include "Benchmarks.h"
 #include "ReferencePass.h"
 #include "component/WaterColorComponent.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RenderStatistics.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/LogCheck.h"
@@ -224,8 +224,8 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         const double c3 = processCpuSeconds();
         // The frame's pass again, over the same part of the target: as if
         // the same drops were drawn once more.
-        const Lumora::render::DrawnRegion& d = Lumora::RendererGLAccess::gl(advect).lastDrops;
-        if (d.any) Lumora::render::noteDrawnRegion(radialTarget.texture, d.width, d.height, d.x0, d.y0, d.x1, d.y1);
+        const Lumora::render::DrawnRegion d = Lumora::render::currentStatistics().advectLastDrops;
+        if (d.any) Lumora::render::FrameNotes::current().noteRegion(radialTarget.texture, d.width, d.height, d.x0, d.y0, d.x1, d.y1);
         glViewport(0, 0, advectWidth, advectHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
         advect.setVelocityRadialTextureID(ComponentProbe::flowTexture(component), radialTarget.texture);

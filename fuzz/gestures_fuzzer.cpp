@@ -24,7 +24,8 @@ bool sameEvent(const host::GestureEvent& a, const host::GestureEvent& b) {
 bool sameHeader(const host::GestureScript& a, const host::GestureScript& b) {
     const host::PictureFiles &p = a.pictures, &q = b.pictures;
     return a.width == b.width && a.height == b.height && a.hasSeed == b.hasSeed &&
-           a.seed == b.seed && a.hasFit == b.hasFit && p.fit == q.fit &&
+           a.seed == b.seed && a.hasFit == b.hasFit && p.fit == q.fit && a.hasFlow == b.hasFlow &&
+           p.noiseFromPhoto == q.noiseFromPhoto &&
            p.background == q.background && p.noise == q.noise && p.tube == q.tube &&
            p.masks[0] == q.masks[0] && p.masks[1] == q.masks[1] && p.masks[2] == q.masks[2];
 }

@@ -18,13 +18,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/BatchProgress.h"
 #include "host/Commands.h"
 #include "host/Gestures.h"
 #include "host/Options.h"
@@ -116,12 +119,25 @@ struct Job {
     int progressFd = -1;  // its progress lines
     std::string output;
     std::string progressLine;
-    double fraction = 0.0;
     bool done = false;
     int status = 0;
 };
 
-bool startJob(const RenderOptions& options, const std::string& program, Job& job, std::string& error) {
+// The environment of a render: this one's, with the rasterizer's threads
+// set to the render's share of the CPUs unless the user set them.
+std::vector<std::string> renderEnvironment(long threads) {
+    std::vector<std::string> environment;
+    bool userSet = false;
+    for (char** e = environ; *e; ++e) {
+        environment.push_back(*e);
+        userSet = userSet || std::strncmp(*e, "LP_NUM_THREADS=", 15) == 0;
+    }
+    if (!userSet) environment.push_back("LP_NUM_THREADS=" + std::to_string(threads));
+    return environment;
+}
+
+bool startJob(const RenderOptions& options, const std::string& program, std::vector<std::string>& environment,
+              Job& job, std::string& error) {
     int output[2], progress[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -147,7 +163,10 @@ bool startJob(const RenderOptions& options, const std::string& program, Job& job
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, progress[1], 3);
-    const int spawned = posix_spawn(&job.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int spawned = posix_spawn(&job.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     close(progress[1]);
@@ -173,15 +192,13 @@ bool drain(int fd, std::string& into) {
     return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
-void takeProgress(Job& job) {
+void takeProgress(Job& job, size_t index, BatchProgress& progress) {
     size_t end;
     while ((end = job.progressLine.find('\n')) != std::string::npos) {
         long frame = 0, total = 0;
         int settling = 0;
         if (std::sscanf(job.progressLine.c_str(), "%ld %ld %d", &frame, &total, &settling) == 3 && total > 0) {
-            // Frames after the last gesture wait for the paint to dry; they
-            // count as the last stretch of the render.
-            job.fraction = settling ? 0.95 : std::min(0.95, 0.95 * double(frame) / double(total));
+            progress.report(index, frame, total, settling != 0);
         }
         job.progressLine.erase(0, end + 1);
     }
@@ -246,9 +263,11 @@ int runBatch(const RenderOptions& options) {
         jobs[i].photograph = photographs[i];
         jobs[i].folder = outputs.path(names[i]);
     }
-    long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    const size_t parallel =
-        std::min(jobs.size(), size_t(std::max(1L, options.jobs > 0 ? options.jobs : (cores > 0 ? cores : 1))));
+    const CpuShare share = shareCpus(usableCpus(), options.jobs, jobs.size());
+    const size_t parallel = share.jobs;
+    std::vector<std::string> environment = renderEnvironment(share.threads);
+    BatchProgress progress(jobs.size(), options.frames);
+    const auto started = std::chrono::steady_clock::now();
 
     ProgressBar bar(!options.quiet && isatty(STDERR_FILENO));
     size_t next = 0, finished = 0, running = 0;
@@ -262,7 +281,7 @@ int runBatch(const RenderOptions& options) {
         }
         while (!stopping && running < parallel && next < jobs.size()) {
             Job& job = jobs[next++];
-            if (!startJob(options, program, job, error)) {
+            if (!startJob(options, program, environment, job, error)) {
                 bar.clear();
                 reportProblem(job.photograph + ": " + error);
                 job.done = true;
@@ -291,7 +310,7 @@ int runBatch(const RenderOptions& options) {
                         close(job.progressFd);
                         job.progressFd = -1;
                     }
-                    takeProgress(job);
+                    takeProgress(job, size_t(&job - jobs.data()), progress);
                 }
             }
             if (job.pid <= 0 || job.done || job.outputFd >= 0 || job.progressFd >= 0) continue;
@@ -302,6 +321,9 @@ int runBatch(const RenderOptions& options) {
             ++finished;
             --running;
             const bool ok = WIFEXITED(job.status) && WEXITSTATUS(job.status) == 0;
+            long frames = -1;
+            if (!ok || std::sscanf(lineOf(job.output, "rendered ", false).c_str(), "%ld", &frames) != 1) frames = -1;
+            progress.finish(size_t(&job - jobs.data()), frames);
             bar.clear();
             if (ok) {
                 std::printf("%s: %s -> %s/\n", job.photograph.c_str(), lineOf(job.output, "rendered ", true).c_str(),
@@ -318,10 +340,11 @@ int runBatch(const RenderOptions& options) {
                 if (!stopping) reportProblem(job.photograph + ": " + problem + " (skipped)");
             }
         }
-        double done = 0.0;
-        for (const Job& job : jobs) done += job.done ? 1.0 : job.fraction;
-        bar.show(done / double(jobs.size()), std::to_string(finished) + " of " + std::to_string(jobs.size()) +
-                                                 " photographs, " + std::to_string(running) + " rendering");
+        if (bar.due()) {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            bar.show(progress.fraction(), progress.line(running, elapsed));
+        }
     }
     bar.clear();
     if (stopping) {
@@ -336,7 +359,10 @@ int runBatch(const RenderOptions& options) {
         reportProblem(error);
         return 1;
     }
-    std::printf("rendered %zu of %zu photographs into %s/\n", rendered, jobs.size(), options.out.c_str());
+    const char* userThreads = std::getenv("LP_NUM_THREADS");
+    const std::string threads = userThreads ? userThreads : std::to_string(share.threads);
+    std::printf("rendered %zu of %zu photographs into %s/ (%zu at once, %s rasterizer thread%s each)\n", rendered,
+                jobs.size(), options.out.c_str(), parallel, threads.c_str(), threads == "1" ? "" : "s");
     return failures ? 1 : 0;
 }
 

@@ -39,14 +39,19 @@ bool startScene(const CommonOptions& options, const Pictures& pictures, int widt
 }
 
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,
-                       int photoWidth, int photoHeight, int& width, int& height) {
-    if (optionWidth > 0) {
+                       int photoWidth, int photoHeight, int& width, int& height, bool photoSize) {
+    const bool photo = photoWidth > 0 && photoHeight > 0;
+    if (photoSize && photo) {
+        const double scale = std::min(1.0, double(kMaxSurfaceSide) / std::max(photoWidth, photoHeight));
+        width = int(std::lround(photoWidth * scale));
+        height = int(std::lround(photoHeight * scale));
+    } else if (optionWidth > 0) {
         width = optionWidth;
         height = optionHeight;
     } else if (scriptWidth > 0) {
         width = scriptWidth;
         height = scriptHeight;
-    } else if (photoWidth > 0 && photoHeight > 0) {
+    } else if (photo) {
         // The photograph's proportions at a size that renders quickly.
         constexpr int kLongestSide = 1280;
         const double scale = std::min(1.0, double(kLongestSide) / std::max(photoWidth, photoHeight));

@@ -56,8 +56,10 @@ bool startScene(const CommonOptions& options, const Pictures& pictures, int widt
                 hostkit::Plugin& plugin, hostkit::SceneDriver& driver, std::string& error);
 
 // Surface size: the option, else the size line of the gestures, else the
-// photograph's own size (longer side at most 1280), else 960x640.
+// photograph's own size (longer side at most 1280), else 960x640. With
+// photoSize (--size photo) the photograph's own size comes first, its
+// longer side at most the surface limit.
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,
-                       int photoWidth, int photoHeight, int& width, int& height);
+                       int photoWidth, int photoHeight, int& width, int& height, bool photoSize = false);
 
 }  // namespace host

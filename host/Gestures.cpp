@@ -128,6 +128,7 @@ std::string allEventNames() {
         if (!names.empty()) names += ", ";
         names += k.name;
     }
+    for (int c = 0; c < kBrushControlCount; ++c) names += std::string(", ") + brushControlInfo(BrushControl(c)).name;
     return names;
 }
 
@@ -161,6 +162,7 @@ bool gestureHasPosition(GestureKind kind) {
         case GestureKind::RefreshBackground:
         case GestureKind::Reinit:
         case GestureKind::ContextLost:
+        case GestureKind::Parameter:
             return false;
         default:
             return true;
@@ -194,7 +196,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
             if (words[0] == brushControlInfo(BrushControl(c)).name) brush = c;
         }
         const bool header =
-            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit";
+            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit" ||
+            words[0] == "flow";
         if (header) {
             const std::string& keyword = words[0];
             for (const std::string& seen : headers) {
@@ -217,6 +220,11 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                     return fail("'fit' takes one of cover, stretch or keep");
                 }
                 script.hasFit = true;
+            } else if (keyword == "flow") {
+                if (words.size() != 2 || !parseFlowSource(words[1], script.pictures.noiseFromPhoto)) {
+                    return fail("'flow' takes noise or photo");
+                }
+                script.hasFlow = true;
             } else if (brush >= 0) {
                 if (words.size() != 2) return fail("'" + keyword + "' takes one number");
                 if (!parseBrushControl(BrushControl(brush), words[1], script.brush, problem)) {
@@ -243,6 +251,24 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                         std::to_string(script.events.back().frame) + " of an earlier line");
         }
         if (words.size() < 2) return fail("frame " + words[0] + " has no event");
+        // A brush control changed while painting: its header keyword, with
+        // the header line's range.
+        int control = -1;
+        for (int c = 0; c < kBrushControlCount; ++c) {
+            if (words[1] == brushControlInfo(BrushControl(c)).name) control = c;
+        }
+        if (control >= 0) {
+            BrushControls changed;
+            if (words.size() != 3) return fail("'" + words[1] + "' takes one number");
+            if (!parseBrushControl(BrushControl(control), words[2], changed, problem)) {
+                return fail("'" + words[1] + "': " + problem);
+            }
+            event.kind = GestureKind::Parameter;
+            event.parameter = brushControlInfo(BrushControl(control)).parameter;
+            event.value = static_cast<float>(changed.value[control]);
+            script.events.push_back(event);
+            continue;
+        }
         const KindName* kind = nullptr;
         for (const KindName& k : kKindNames) {
             if (words[1] == k.name) kind = &k;
@@ -301,6 +327,10 @@ std::string formatGesture(const GestureEvent& event) {
                       double(event.x), double(event.y));
     } else if (event.kind == GestureKind::Reinit) {
         std::snprintf(buffer, sizeof buffer, "%ld reinit %dx%d", event.frame, event.width, event.height);
+    } else if (event.kind == GestureKind::Parameter) {
+        const int control = brushControlOfParameter(event.parameter);
+        std::snprintf(buffer, sizeof buffer, "%ld %s %.9g", event.frame,
+                      control >= 0 ? brushControlInfo(BrushControl(control)).name : "?", double(event.value));
     } else {
         std::snprintf(buffer, sizeof buffer, "%ld %s", event.frame, gestureName(event.kind));
     }
@@ -316,6 +346,9 @@ std::string formatGestureHeader(const GestureScript& script) {
         if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
     }
     if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
+    // A recording made with it on says so whether a line asked for it or an option.
+    if (script.pictures.noiseFromPhoto) header += "flow photo\n";
+    else if (script.hasFlow) header += "flow noise\n";
     header += formatBrushControls(script.brush);
     return header;
 }

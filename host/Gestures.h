@@ -25,6 +25,7 @@ struct GestureScript {
     unsigned seed = 0;
     PictureFiles pictures;
     bool hasFit = false;
+    bool hasFlow = false;  // a "flow" line: pictures.noiseFromPhoto holds it
     BrushControls brush;
 
     long lastFrame() const { return events.empty() ? -1 : events.back().frame; }
@@ -35,7 +36,8 @@ bool gestureHasPosition(GestureKind kind);
 
 // Parses the gesture format: "FRAME EVENT [ARGUMENTS]" a line, "#" starts a
 // comment, blank lines are skipped, and before the first event optional
-// header lines, each at most once: "size WxH", "seed N", "fit MODE", a
+// header lines, each at most once: "size WxH", "seed N", "fit MODE",
+// "flow noise" or "flow photo", a
 // picture file each for "bg", "noise", "tube", "mask1" to "mask3", and a
 // value each for the brush controls "fade-delay", "brightness",
 // "saturation" and "drop-size". A word

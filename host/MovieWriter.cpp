@@ -11,6 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,59 @@ std::string describe(int code) {
 }
 
 const char* kindName(MovieKind kind) { return kind == MovieKind::Gif ? "GIF" : "video"; }
+
+// A buffer source of a filter graph: its label in the description, the
+// frames it takes, and where its context goes.
+struct GraphSource {
+    const char* label;
+    int width, height, format;
+    AVFilterContext** context;
+};
+
+// The graph of description, from count sources to one sink labelled "out".
+bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource* sources, int count,
+               AVRational timeBase, AVFilterContext*& sink, std::string& error) {
+    graph = avfilter_graph_alloc();
+    if (!graph) {
+        error = "out of memory for the GIF palette";
+        return false;
+    }
+    // One thread: the graph is tiny, and parallel renders each have one.
+    graph->nb_threads = 1;
+    int status = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                              graph);
+    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
+    AVFilterInOut* sourceEnds = nullptr;  // a list: freeing it frees all
+    if (!sinkEnd && status >= 0) status = AVERROR(ENOMEM);
+    for (int i = count - 1; i >= 0 && status >= 0; --i) {
+        char arguments[160];
+        std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
+                      sources[i].width, sources[i].height, sources[i].format, timeBase.num, timeBase.den);
+        status = avfilter_graph_create_filter(sources[i].context, avfilter_get_by_name("buffer"), sources[i].label,
+                                              arguments, nullptr, graph);
+        AVFilterInOut* end = status >= 0 ? avfilter_inout_alloc() : nullptr;
+        if (status >= 0 && !end) status = AVERROR(ENOMEM);
+        if (end) {
+            end->name = av_strdup(sources[i].label);
+            end->filter_ctx = *sources[i].context;
+            end->next = sourceEnds;
+            sourceEnds = end;
+        }
+    }
+    if (status >= 0) {
+        sinkEnd->name = av_strdup("out");
+        sinkEnd->filter_ctx = sink;
+        status = avfilter_graph_parse_ptr(graph, description, &sinkEnd, &sourceEnds, nullptr);
+        if (status >= 0) status = avfilter_graph_config(graph, nullptr);
+    }
+    avfilter_inout_free(&sinkEnd);
+    avfilter_inout_free(&sourceEnds);
+    if (status < 0) {
+        error = "cannot set up FFmpeg's palette filters: " + describe(status);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -124,9 +179,10 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
     mCodec->sample_aspect_ratio = AVRational{1, 1};
     if (mKind == MovieKind::Mp4) {
         mCodec->pix_fmt = AV_PIX_FMT_YUV420P;
-        // What swscale's conversion below produces: BT.601 matrix, video
-        // range, from sRGB pixels. Tagged, so that players do not guess.
-        mCodec->colorspace = AVCOL_SPC_SMPTE170M;
+        // What swscale's conversion below produces: the BT.709 matrix, as
+        // for the primaries (players read HD video so), video range, from
+        // sRGB pixels. Tagged, so that players do not guess.
+        mCodec->colorspace = AVCOL_SPC_BT709;
         mCodec->color_range = AVCOL_RANGE_MPEG;
         mCodec->color_primaries = AVCOL_PRI_BT709;
         mCodec->color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -169,54 +225,28 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
             error = "swscale cannot convert RGBA to 4:2:0";
             return false;
         }
+        // swscale's own default is the BT.601 matrix, whatever the tags say.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        if (sws_setColorspaceDetails(mScaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0) {
+            error = "swscale cannot convert RGBA to BT.709 4:2:0";
+            return false;
+        }
     }
     return true;
 }
 
 bool MovieWriter::openPaletteFilter(std::string& error) {
-    mGraph = avfilter_graph_alloc();
-    if (!mGraph) {
-        error = "out of memory for the GIF palette";
-        return false;
-    }
-    // One thread: the graph is tiny, and parallel renders each have one.
-    mGraph->nb_threads = 1;
-    char arguments[160];
-    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
-                  mWidth, mHeight, int(AV_PIX_FMT_RGBA), mCodec->time_base.num, mCodec->time_base.den);
-    int status = avfilter_graph_create_filter(&mSource, avfilter_get_by_name("buffer"), "in", arguments, nullptr,
-                                              mGraph);
-    if (status >= 0) {
-        status = avfilter_graph_create_filter(&mSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              mGraph);
-    }
-    AVFilterInOut* sourceEnd = avfilter_inout_alloc();
-    AVFilterInOut* sinkEnd = avfilter_inout_alloc();
-    if (status >= 0 && sourceEnd && sinkEnd) {
-        sourceEnd->name = av_strdup("in");
-        sourceEnd->filter_ctx = mSource;
-        sinkEnd->name = av_strdup("out");
-        sinkEnd->filter_ctx = mSink;
-        // Every frame gets the 256 colours that suit it best: the paint
-        // changes the picture's colours as it spreads, so one palette for
-        // the whole run would band the late frames, and a palette from all
-        // frames would need all of them before the first is written.
-        status = avfilter_graph_parse_ptr(mGraph,
-                                          "[in]split[a][b];"
-                                          "[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
-                                          "[b][p]paletteuse=new=1:dither=sierra2_4a[out]",
-                                          &sinkEnd, &sourceEnd, nullptr);
-        if (status >= 0) status = avfilter_graph_config(mGraph, nullptr);
-    } else if (status >= 0) {
-        status = AVERROR(ENOMEM);
-    }
-    avfilter_inout_free(&sourceEnd);
-    avfilter_inout_free(&sinkEnd);
-    if (status < 0) {
-        error = "cannot set up FFmpeg's palette filters: " + describe(status);
-        return false;
-    }
-    return true;
+    // One palette from the colours of every frame: the paint changes the
+    // picture's colours as it spreads, so the first frame's would band the
+    // late ones. A palette of each frame's own would suit each best, but
+    // the encoder writes a frame only where it changed just when its
+    // palette is the one before. One entry stays transparent, for pixels
+    // that keep the colour of the frame before. 128 entries, not 256: a
+    // painting's frames share their hues, and the smaller indices pack a
+    // third tighter.
+    const GraphSource source{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mSource};
+    return makeGraph(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1:max_colors=128[out]", &source, 1,
+                     mCodec->time_base, mSink, error);
 }
 
 bool MovieWriter::add(const Image& frame, std::string& error) {
@@ -243,19 +273,100 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
         av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], rows[0], strides[0], strides[0], mHeight);
     }
     mFrame->pts = mFrames;
-    const bool ok = mKind == MovieKind::Mp4 ? encode(mFrame, error) : filterAndEncode(mFrame, error);
+    bool ok = true;
+    if (mKind == MovieKind::Mp4) {
+        ok = encode(mFrame, error);
+    } else {
+        status = av_buffersrc_add_frame_flags(mSource, mFrame, AV_BUFFERSRC_FLAG_KEEP_REF);
+        if (status < 0) {
+            error = "cannot pass a frame to the GIF palette: " + describe(status);
+            return false;
+        }
+        // The difference from the frame before is mostly zeros where the
+        // paint did not move, which deflate's fastest level packs tightly.
+        std::vector<uint8_t> difference(frame.rgba);
+        if (!mLastPixels.empty()) {
+            for (size_t i = 0; i < difference.size(); ++i) difference[i] ^= mLastPixels[i];
+        }
+        uLongf packedSize = compressBound(uLong(difference.size()));
+        std::vector<uint8_t> packed(packedSize);
+        if (compress2(packed.data(), &packedSize, difference.data(), uLong(difference.size()), 1) != Z_OK) {
+            error = "out of memory for a GIF frame";
+            return false;
+        }
+        packed.resize(packedSize);
+        mKept.push_back(std::move(packed));
+        mLastPixels = frame.rgba;
+    }
     if (ok) ++mFrames;
     return ok;
 }
 
-bool MovieWriter::filterAndEncode(AVFrame* frame, std::string& error) {
-    int status = av_buffersrc_add_frame_flags(mSource, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
+bool MovieWriter::openPaletteUse(const AVFrame* palette, std::string& error) {
+    const GraphSource sources[2] = {{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mUseSource},
+                                    {"pal", palette->width, palette->height, palette->format, &mUsePalette}};
+    // Only the rectangle that changed is mapped again, so that the rest
+    // keeps the very indices of the frame before; and an ordered dither,
+    // which depends on the pixel alone, where error diffusion would carry a
+    // change into pixels that did not change.
+    return makeGraph(mUseGraph, "[in][pal]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle[out]", sources,
+                     2, mCodec->time_base, mUseSink, error);
+}
+
+bool MovieWriter::writeGifFrames(std::string& error) {
+    // The palette, once every frame has been counted.
+    int status = av_buffersrc_add_frame_flags(mSource, nullptr, 0);
+    AVFrame* palette = av_frame_alloc();
+    if (status >= 0 && palette) status = av_buffersink_get_frame(mSink, palette);
+    if (!palette || status < 0) {
+        av_frame_free(&palette);
+        error = "cannot make the GIF's palette: " + describe(status < 0 ? status : AVERROR(ENOMEM));
+        return false;
+    }
+    bool ok = openPaletteUse(palette, error);
+    if (ok) {
+        status = av_buffersrc_add_frame_flags(mUsePalette, palette, 0);
+        if (status >= 0) status = av_buffersrc_add_frame_flags(mUsePalette, nullptr, 0);
+        if (status < 0) {
+            error = "cannot pass the palette to the GIF: " + describe(status);
+            ok = false;
+        }
+    }
+    av_frame_free(&palette);
+    std::vector<uint8_t> pixels(size_t(mWidth) * mHeight * 4, 0);
+    std::vector<uint8_t> difference(pixels.size());
+    for (size_t i = 0; ok && i < mKept.size(); ++i) {
+        uLongf size = uLongf(difference.size());
+        if (uncompress(difference.data(), &size, mKept[i].data(), uLong(mKept[i].size())) != Z_OK ||
+            size != difference.size()) {
+            error = "a kept GIF frame does not unpack";
+            ok = false;
+            break;
+        }
+        std::vector<uint8_t>().swap(mKept[i]);
+        for (size_t k = 0; k < pixels.size(); ++k) pixels[k] ^= difference[k];
+        status = av_frame_make_writable(mFrame);
+        if (status < 0) {
+            error = "out of memory for a GIF frame";
+            ok = false;
+            break;
+        }
+        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], pixels.data(), mWidth * 4, mWidth * 4, mHeight);
+        mFrame->pts = int64_t(i);
+        ok = filterAndEncode(mUseSource, mUseSink, mFrame, error);
+    }
+    return ok && filterAndEncode(mUseSource, mUseSink, nullptr, error);
+}
+
+bool MovieWriter::filterAndEncode(AVFilterContext* source, AVFilterContext* sink, AVFrame* frame,
+                                  std::string& error) {
+    int status = av_buffersrc_add_frame_flags(source, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
     if (status < 0) {
         error = "cannot pass a frame to the GIF palette: " + describe(status);
         return false;
     }
     for (;;) {
-        status = av_buffersink_get_frame(mSink, mFiltered);
+        status = av_buffersink_get_frame(sink, mFiltered);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
         if (status < 0) {
             error = "cannot make a GIF frame's palette: " + describe(status);
@@ -297,7 +408,7 @@ bool MovieWriter::finish(std::string& error) {
         error = "the " + std::string(kindName(mKind)) + " is not open";
         return false;
     }
-    bool ok = (mKind == MovieKind::Mp4 || filterAndEncode(nullptr, error)) && encode(nullptr, error);
+    bool ok = (mKind == MovieKind::Mp4 || writeGifFrames(error)) && encode(nullptr, error);
     if (ok) {
         const int status = av_write_trailer(mFormat);
         if (status < 0) {
@@ -322,6 +433,12 @@ void MovieWriter::close() {
     avfilter_graph_free(&mGraph);
     mSource = nullptr;
     mSink = nullptr;
+    avfilter_graph_free(&mUseGraph);
+    mUseSource = nullptr;
+    mUsePalette = nullptr;
+    mUseSink = nullptr;
+    std::vector<std::vector<uint8_t>>().swap(mKept);
+    std::vector<uint8_t>().swap(mLastPixels);
     sws_freeContext(mScaler);
     mScaler = nullptr;
     av_packet_free(&mPacket);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Image.h"
 
@@ -18,12 +20,18 @@ namespace host {
 enum class MovieKind {
     // H.264 in MP4, 4:2:0, which phones and browsers play.
     Mp4,
-    // An animated GIF, looping, each frame with a palette made for it.
+    // An animated GIF, looping, with one palette made from all its frames,
+    // each frame after the first written only where it changed.
     Gif,
 };
 
-// A movie written to a file while it is painted: every frame goes through
-// the encoder when it is added, so a long run holds none of them.
+// A movie written to a file while it is painted. A video's frames go
+// through the encoder when they are added, so a long run holds none of
+// them. A GIF needs its palette before its first frame, and one palette
+// for all frames so that a frame can leave what did not change to the
+// frames before it: its frames are counted into the palette as they come
+// and kept compressed (each as its difference from the one before) until
+// finish writes them.
 class MovieWriter {
 public:
     MovieWriter() = default;
@@ -52,11 +60,16 @@ public:
 
 private:
     bool openEncoder(double framesPerSecond, std::string& error);
+    // The palette's statistics over every frame added.
     bool openPaletteFilter(std::string& error);
+    // The frames kept, through the one palette into the encoder.
+    bool writeGifFrames(std::string& error);
+    bool openPaletteUse(const AVFrame* palette, std::string& error);
     // Encodes frame (null: drain) and writes what the encoder gives back.
     bool encode(AVFrame* frame, std::string& error);
-    // Through the palette filter into the encoder; null drains the filter.
-    bool filterAndEncode(AVFrame* frame, std::string& error);
+    // Through the filters from source to sink into the encoder; null
+    // drains them.
+    bool filterAndEncode(AVFilterContext* source, AVFilterContext* sink, AVFrame* frame, std::string& error);
     void close();
 
     MovieKind mKind = MovieKind::Mp4;
@@ -71,6 +84,14 @@ private:
     AVFilterGraph* mGraph = nullptr;
     AVFilterContext* mSource = nullptr;
     AVFilterContext* mSink = nullptr;
+    AVFilterGraph* mUseGraph = nullptr;
+    AVFilterContext* mUseSource = nullptr;
+    AVFilterContext* mUsePalette = nullptr;
+    AVFilterContext* mUseSink = nullptr;
+    // A GIF's frames, each the deflated bytes of its difference (XOR) from
+    // the frame before, and the last frame as it was.
+    std::vector<std::vector<uint8_t>> mKept;
+    std::vector<uint8_t> mLastPixels;
     bool mHeaderWritten = false;
     int mWidth = 0;
     int mHeight = 0;

@@ -18,17 +18,22 @@ const char* const kMainHelp =
     "  --plugin PATH        the plug-in to load (default: beside the engine library)\n"   \
     "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
     "                       or the photograph's size, longer side at most 1280)\n"           \
+    "  --size photo         the photograph's own size, longer side at most 8192\n"          \
     "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n"  \
     "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
     "                       overflow; default), stretch, or keep (its own size)\n"           \
     "  --noise FILE         noise picture whose contours the paint flows along\n"           \
+    "  --flow SOURCE        what the paint flows along: noise (the noise picture;\n"        \
+    "                       default) or photo (the photograph's shapes, smoothed)\n"       \
     "  --tube FILE          drop profile, centre on the left, rim on the right\n"           \
     "  --mask1 FILE, --mask2 FILE, --mask3 FILE\n"                                          \
     "                       blot masks, white where paint goes\n"                           \
     "  --seed N             seed the random generator after the scene is made, so that\n"   \
     "                       the same gestures give the same picture\n"             \
-    "  --fade-delay S       seconds a fade-out waits before the paint fades, 0 to 60\n"    \
-    "                       (the scene's own: 1.5)\n"                                     \
+    "  --fade-delay S       how long a fade-out keeps touches away, 0 to 60 (the scene's\n" \
+    "                       own: 1.5): S x 20 frames, then 17 while its level falls.\n"    \
+    "                       The wash runs at its own pace whatever S; paint left when\n"   \
+    "                       the level has fallen goes at once\n"                          \
     "  --brightness B       brightness of the paint, 0.5 to 2 (the scene's own: 1.35)\n"   \
     "  --saturation S       saturation of the paint, 0 to 3 (the scene's own: 1.2)\n"      \
     "  --drop-size F        drops start F x 0.175 x the surface width across, 0.05 to 4\n"  \
@@ -39,7 +44,12 @@ const char* const kRenderHelp =
     "Plays gestures on the scene in a headless GL context and writes the pictures.\n"
     WATERCOLOR_PICTURE_HELP
     "  --gestures FILE      gesture file to play (default: the built-in demonstration)\n"
-    "  --frames N           draw exactly N frames (default: until the scene rests)\n"
+    "  --auto               paint the whole photograph by a plan made from its edges and\n"
+    "                       regions, and write the plan as plan.txt beside the pictures\n"
+    "  --style NAME         the plan of --auto: loose (large washes, long strokes;\n"
+    "                       default) or detailed (half-size drops, more strokes, dabs)\n"
+    "  --frames N           draw exactly N frames (default: until the scene rests, or\n"
+    "                       its picture has not changed for 31 frames after the gestures)\n"
     "  --max-frames N       stop there if the scene has not come to rest (default 5000)\n"
     "  --out DIR            output folder (default watercolor-out): final.png,\n"
     "                       animation.webp, and frames/ with --every\n"
@@ -56,14 +66,19 @@ const char* const kRenderHelp =
     "  --bg FILE... | DIR   several photographs, or a folder of them: each is rendered\n"
     "                       into its own folder of --out with the same gestures and\n"
     "                       seed; --video and --gif then name a file in each folder\n"
-    "  --jobs N             renders of a batch at once (default: the number of cores)\n"
+    "  --jobs N             renders of a batch at once (default: the CPUs this process may\n"
+    "                       run on); each render gets an equal share of them as\n"
+    "                       rasterizer threads, unless LP_NUM_THREADS is set\n"
     "  --quiet              no progress bar\n";
 
 const char* const kPaintHelp =
     "usage: watercolor-host paint [options]\n"
     "Opens a window: the left button is a finger, the pointer without a button a\n"
     "hovering pen. Keys: F fade-out, R reset, B refresh background, S save a PNG,\n"
-    "Q or Escape quit. Resizing the window re-initialises the scene at the new size.\n"
+    "Q or Escape quit; Z or Ctrl+Z undo a stroke, a hover, a fade-out or a reset,\n"
+    "Shift+Z, Ctrl+Shift+Z, Y or Ctrl+Y redo; 1/2 smaller/larger drops, 3/4 darker/\n"
+    "brighter, 5/6 less/more saturated, 7/8 shorter/longer fade delay (recorded).\n"
+    "Resizing the window re-initialises the scene at the new size.\n"
     WATERCOLOR_PICTURE_HELP
     "  --record FILE        write the session as a gesture file that render replays\n"
     "  --save-dir DIR       where S saves watercolor-paint-NNN.png (default: .)\n";
@@ -185,6 +200,11 @@ std::vector<Option> commonOptions(CommonOptions& o) {
         {"--plugin", true, text(o.plugin)},
         {"--size", true,
          [&o](const std::string& value, std::string& problem) {
+             o.photoSize = value == "photo";
+             if (o.photoSize) {
+                 o.width = o.height = 0;
+                 return true;
+             }
              return parseSurfaceSize(value, o.width, o.height, problem);
          }},
         {"--bg", true,
@@ -207,6 +227,15 @@ std::vector<Option> commonOptions(CommonOptions& o) {
              return true;
          }},
         {"--noise", true, text(o.pictures.noise)},
+        {"--flow", true,
+         [&o](const std::string& value, std::string& problem) {
+             if (!parseFlowSource(value, o.pictures.noiseFromPhoto)) {
+                 problem = "'" + value + "' is not noise or photo";
+                 return false;
+             }
+             o.hasFlow = true;
+             return true;
+         }},
         {"--tube", true, text(o.pictures.tube)},
         {"--mask1", true, text(o.pictures.masks[0])},
         {"--mask2", true, text(o.pictures.masks[1])},
@@ -223,6 +252,15 @@ std::vector<Option> commonOptions(CommonOptions& o) {
              return true;
          }},
     };
+}
+
+// What the options of both commands refuse together.
+bool checkCommonOptions(const CommonOptions& o, std::string& error) {
+    if (o.pictures.noiseFromPhoto && !o.pictures.noise.empty()) {
+        error = "option --flow: photo makes the noise picture that --noise names";
+        return false;
+    }
+    return true;
 }
 
 void addBrushOptions(std::vector<Option>& options, CommonOptions& o) {
@@ -250,6 +288,10 @@ void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
         options.hasFit = true;
         options.pictures.fit = script.pictures.fit;
     }
+    if (!options.hasFlow && (script.hasFlow || script.pictures.noiseFromPhoto)) {
+        options.hasFlow = true;
+        options.pictures.noiseFromPhoto = script.pictures.noiseFromPhoto;
+    }
     options.brush.fillFrom(script.brush);
     const auto chosen = options.pictures.all();
     const auto named = script.pictures.all();
@@ -261,10 +303,21 @@ void applyGestureHeader(const GestureScript& script, CommonOptions& options) {
 bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& out,
                         std::string& error) {
     RenderOptions o;
+    bool styleGiven = false;
     std::vector<Option> options = commonOptions(o.common);
     addBrushOptions(options, o.common);
     const std::vector<Option> own = {
         {"--gestures", true, text(o.gestures)},
+        {"--auto", false, flag(o.autoPaint, true)},
+        {"--style", true,
+         [&o, &styleGiven](const std::string& value, std::string& problem) {
+             if (!parseAutoStyle(value, o.style)) {
+                 problem = "'" + value + "' is not loose or detailed";
+                 return false;
+             }
+             styleGiven = true;
+             return true;
+         }},
         {"--frames", true, whole(o.frames, 1, 1000000)},
         {"--max-frames", true, whole(o.maxFrames, 1, 1000000)},
         {"--out", true, text(o.out)},
@@ -300,9 +353,21 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
             option.passOn = false;
         }
     }
-    if (!parseWith(arguments, options, "render", error, &o.passOn)) return false;
+    if (!parseWith(arguments, options, "render", error, &o.passOn) || !checkCommonOptions(o.common, error)) return false;
     if (o.out == "-" && o.every > 0) {
         error = "option --every: frames need an output folder, not standard output";
+        return false;
+    }
+    if (o.autoPaint && o.out == "-") {
+        error = "option --auto: the plan it writes needs an output folder, not standard output";
+        return false;
+    }
+    if (o.autoPaint && !o.gestures.empty()) {
+        error = "option --auto: paints by its own plan, not by --gestures";
+        return false;
+    }
+    if (styleGiven && !o.autoPaint) {
+        error = "option --style: chooses the plan of --auto, which is not given";
         return false;
     }
     out = o;
@@ -319,9 +384,13 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
         {"--save-dir", true, text(o.saveDir)},
     };
     options.insert(options.end(), own.begin(), own.end());
-    if (!parseWith(arguments, options, "paint", error)) return false;
+    if (!parseWith(arguments, options, "paint", error) || !checkCommonOptions(o.common, error)) return false;
     if (o.common.backgrounds.size() > 1) {
         error = "option --bg: paint takes one photograph";
+        return false;
+    }
+    if (o.common.photoSize) {
+        error = "option --size: photo is for render; a window takes WxH";
         return false;
     }
     out = o;

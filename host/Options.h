@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AutoPainter.h"
 #include "host/BrushControls.h"
 #include "host/Gestures.h"
 #include "host/Pictures.h"
@@ -14,10 +15,12 @@ struct CommonOptions {
     std::string plugin;  // empty: where the build put it
     int width = 0;       // 0: not given
     int height = 0;
+    bool photoSize = false;  // --size photo: the photograph's own size
     PictureFiles pictures;
     // Every --bg given; pictures.background is the first.
     std::vector<std::string> backgrounds;
     bool hasFit = false;
+    bool hasFlow = false;
     bool hasSeed = false;
     unsigned seed = 0;
     BrushControls brush;
@@ -28,6 +31,9 @@ struct CommonOptions {
 struct RenderOptions {
     CommonOptions common;
     std::string gestures;  // empty: the built-in demonstration
+    // Paint the photograph by a plan made from it, instead of gestures.
+    bool autoPaint = false;
+    AutoStyle style = AutoStyle::Loose;
     long frames = 0;       // 0: until the scene rests
     long maxFrames = 5000;
     std::string out = "watercolor-out";
@@ -38,7 +44,7 @@ struct RenderOptions {
     bool quiet = false;
     std::string video;  // empty: none
     std::string gif;    // empty: none
-    long jobs = 0;      // 0: the number of cores
+    long jobs = 0;      // 0: one per CPU this process may run on
     int progressFd = -1;
     // The options that each render of a batch is given again.
     std::vector<std::string> passOn;

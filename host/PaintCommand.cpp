@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,12 +16,11 @@
 #include "host/Options.h"
 #include "host/Pictures.h"
 #include "host/SurfaceSize.h"
+#include "hostdriver/FramePacer.h"
+#include "hostdriver/PaintSession.h"
 
 namespace host {
 namespace {
-
-// The effect counts time in frames and is made for this display rate.
-constexpr Uint32 kFrameMilliseconds = 16;
 
 class Window {
 public:
@@ -100,22 +101,11 @@ private:
     SDL_GLContext mContext = nullptr;
 };
 
-// The replay may run in another folder.
-PictureFiles absolutePaths(PictureFiles files) {
-    for (std::string* name : files.all()) {
-        if (name->empty()) continue;
-        if (char* resolved = realpath(name->c_str(), nullptr)) {
-            *name = resolved;
-            std::free(resolved);
-        }
-    }
-    return files;
-}
-
 class Session {
 public:
-    Session(hostkit::SceneDriver& driver, Window& window, const PaintOptions& options)
-        : mDriver(driver), mWindow(window), mOptions(options) {}
+    Session(hostkit::SceneDriver& driver, hostkit::PaintSession& paint, Window& window,
+            const PaintOptions& options)
+        : mDriver(driver), mPaint(paint), mWindow(window), mOptions(options), mBrush(options.common.brush) {}
 
     void begin(int width, int height) {
         // Everything the replay needs to paint the same picture.
@@ -127,9 +117,9 @@ public:
         header.pictures = absolutePaths(mOptions.common.pictures);
         header.hasFit = true;
         header.brush = mOptions.common.brush;
-        mRecording = "# recorded by watercolor-host paint; play it with\n"
-                     "#   watercolor-host render --gestures FILE\n" +
-                     formatGestureHeader(header);
+        mHeader = "# recorded by watercolor-host paint; play it with\n"
+                  "#   watercolor-host render --gestures FILE\n" +
+                  formatGestureHeader(header);
     }
 
     // One event of SDL; false once the user asked to quit.
@@ -138,7 +128,7 @@ public:
             case SDL_QUIT:
                 return false;
             case SDL_KEYDOWN:
-                return key(e.key.keysym.sym);
+                return key(e.key.keysym);
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     // A pen that touches down stops hovering first.
@@ -173,6 +163,15 @@ public:
     }
 
     bool saveRequested() const { return mSaveRequested; }
+    // A step back or forward could not start the scene again.
+    bool failed() const { return mFailed; }
+    // The canvas changed without a frame of the scene (a step back or
+    // forward): it must be drawn and shown even if the scene rests.
+    bool redrawRequested() {
+        const bool requested = mRedraw;
+        mRedraw = false;
+        return requested;
+    }
 
     void saveFrame() {
         mSaveRequested = false;
@@ -192,24 +191,26 @@ public:
         } while (stat(path.c_str(), &info) == 0);
         std::string error;
         if (savePng(path, image, error)) {
-            std::printf("saved %s at frame %ld\n", path.c_str(), mFrame);
+            // The frame just drawn, counted from 0 as in the recording.
+            std::printf("saved %s at frame %ld\n", path.c_str(), mPaint.frame() - 1);
         } else {
             reportProblem(error);
         }
         std::fflush(stdout);
     }
 
-    void frameDrawn() { ++mFrame; }
-
     bool writeRecording(std::string& error) const {
         if (mOptions.record.empty()) return true;
-        const std::vector<uint8_t> bytes(mRecording.begin(), mRecording.end());
+        std::string text = mHeader;
+        for (const GestureEvent& event : mPaint.history().events()) text += formatGesture(event) + "\n";
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
         return writeFileAtomically(mOptions.record, bytes, error);
     }
 
 private:
-    bool key(SDL_Keycode code) {
-        switch (code) {
+    bool key(const SDL_Keysym& key) {
+        const bool shift = (key.mod & KMOD_SHIFT) != 0;
+        switch (key.sym) {
             case SDLK_q:
             case SDLK_ESCAPE: return false;
             case SDLK_f: send(GestureKind::FadeOut); break;
@@ -217,9 +218,70 @@ private:
             case SDLK_b: send(GestureKind::RefreshBackground); break;
             case SDLK_s: mSaveRequested = true; break;
             case SDLK_l: return loseContext();
+            // Z and Ctrl+Z take a step back; Shift+Z, Ctrl+Shift+Z, Y and
+            // Ctrl+Y bring it back.
+            case SDLK_z: return shift ? step(false) : step(true);
+            case SDLK_y: return step(false);
+            case SDLK_1: changeBrush(kDropSize, -1); break;
+            case SDLK_2: changeBrush(kDropSize, 1); break;
+            case SDLK_3: changeBrush(kBrightness, -1); break;
+            case SDLK_4: changeBrush(kBrightness, 1); break;
+            case SDLK_5: changeBrush(kSaturation, -1); break;
+            case SDLK_6: changeBrush(kSaturation, 1); break;
+            case SDLK_7: changeBrush(kFadeDelay, -1); break;
+            case SDLK_8: changeBrush(kFadeDelay, 1); break;
             default: break;
         }
         return true;
+    }
+
+    bool step(bool back) {
+        // Whatever was going on ended with the step.
+        mTouching = false;
+        mHovering = false;
+        if (back ? mPaint.undo() : mPaint.redo()) {
+            mLastStep = back ? "undo" : "redo";
+        } else {
+            std::printf("nothing to %s\n", back ? "undo" : "redo");
+            std::fflush(stdout);
+        }
+        return true;
+    }
+
+public:
+    // The replay that the steps taken since the last frame call for, once
+    // for all of them; false when the scene could not be started again.
+    bool catchUp() {
+        if (!mPaint.replayDue()) return true;
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        if (!mPaint.catchUp(error)) {
+            // The scene is gone: nothing more can be painted.
+            reportProblem(error);
+            mFailed = true;
+            return false;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: replayed %ld frames in %.2f s\n", mLastStep, mPaint.replayedFrames(), seconds);
+        std::fflush(stdout);
+        mRedraw = true;
+        return true;
+    }
+
+private:
+
+    void changeBrush(BrushControl control, int steps) {
+        const double current = mBrush.set[control] ? mBrush.value[control]
+                                                   : sceneBrushValue(control, mDriver.width(), mDriver.height());
+        mBrush.set[control] = true;
+        mBrush.value[control] = steppedBrushValue(control, current, steps);
+        GestureEvent event;
+        event.kind = GestureKind::Parameter;
+        event.parameter = brushControlInfo(control).parameter;
+        event.value = static_cast<float>(mBrush.value[control]);
+        mPaint.deliver(event);
+        std::printf("brush: %s %g\n", brushControlInfo(control).name, mBrush.value[control]);
+        std::fflush(stdout);
     }
 
     // SDL reports a pointer that leaves the window by one last motion
@@ -249,11 +311,10 @@ private:
             height = std::min(std::max(height, kMinSurfaceSide), kMaxSurfaceSide);
             if (width != mDriver.width() || height != mDriver.height()) {
                 GestureEvent event;
-                event.frame = mFrame;
                 event.kind = GestureKind::Reinit;
                 event.width = width;
                 event.height = height;
-                deliver(event);
+                mPaint.deliver(event);
             }
         }
         return true;
@@ -261,7 +322,6 @@ private:
 
     void send(GestureKind kind, int windowX = 0, int windowY = 0) {
         GestureEvent event;
-        event.frame = mFrame;
         event.kind = kind;
         if (gestureHasPosition(kind)) {
             int width = 1, height = 1;
@@ -271,7 +331,7 @@ private:
             event.x = std::min(2.0f, std::max(-1.0f, float(windowX) / float(std::max(width, 1))));
             event.y = std::min(2.0f, std::max(-1.0f, float(windowY) / float(std::max(height, 1))));
         }
-        deliver(event);
+        mPaint.deliver(event);
     }
 
     // What a device does to an app sent to the background: the painting
@@ -283,30 +343,34 @@ private:
             return false;
         }
         GestureEvent event;
-        event.frame = mFrame;
         event.kind = GestureKind::ContextLost;
         mDriver.contextReplaced();
-        mRecording += formatGesture(event) + "\n";
+        mPaint.record(event);
         return true;
     }
 
-    void deliver(const GestureEvent& event) {
-        mDriver.deliver(event);
-        mRecording += formatGesture(event) + "\n";
-    }
-
     hostkit::SceneDriver& mDriver;
+    hostkit::PaintSession& mPaint;
     Window& mWindow;
     const PaintOptions& mOptions;
-    std::string mRecording;
-    long mFrame = 0;
+    std::string mHeader;
+    // The brush as the user has set it so far: the command line's, then
+    // the keys'.
+    BrushControls mBrush;
     bool mTouching = false;
     bool mHovering = false;
     int mLastX = 0;
     int mLastY = 0;
     bool mSaveRequested = false;
+    bool mRedraw = false;
+    bool mFailed = false;
+    const char* mLastStep = "undo";
     int mSaveCount = 0;
 };
+
+double nowMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -343,11 +407,24 @@ int runPaint(const std::vector<std::string>& arguments) {
         reportProblem(error);
         return 1;
     }
-    Session session(driver, window, options);
+    // A step back or forward starts the scene again as it was here and
+    // replays the session into it.
+    const unsigned seed = options.common.seed;
+    auto restart = [&](std::string& problem) {
+        if (!driver.start(plugin, pictures, surfaceWidth, surfaceHeight, &seed, problem)) return false;
+        driver.keepComponentParameters(options.common.brush.parameters());
+        return true;
+    };
+    hostkit::PaintSession paint(driver, restart);
+    Session session(driver, paint, window, options);
     session.begin(surfaceWidth, surfaceHeight);
-    std::printf("painting: left button paints, F fade-out, R reset, B refresh background, S save, Q quit\n");
+    std::printf("painting: left button paints, F fade-out, R reset, B refresh background, S save, Q quit;\n"
+                "  Z undo, Shift+Z or Y redo; 1/2 drop size, 3/4 brightness, 5/6 saturation, 7/8 fade delay\n");
     std::fflush(stdout);
 
+    // The scene steps 60 times a second whatever the display's rate; a
+    // refresh without a step draws nothing.
+    hostkit::FramePacer pacer;
     bool running = true;
     bool wantFrame = true;
     while (running) {
@@ -355,6 +432,7 @@ int runPaint(const std::vector<std::string>& arguments) {
         bool input = false;
         // A resting canvas waits for input instead of drawing.
         if (!wantFrame) {
+            pacer.rest();
             if (!SDL_WaitEvent(&e)) break;
             running = session.handle(e);
             input = true;
@@ -363,16 +441,25 @@ int runPaint(const std::vector<std::string>& arguments) {
             running = session.handle(e);
             input = true;
         }
-        if (!running) break;
-        if (!wantFrame && !input) continue;
+        if (!running || !session.catchUp()) break;
+        const bool redraw = session.redrawRequested();
+        if (!wantFrame && !input && !redraw) continue;
 
-        const Uint32 start = SDL_GetTicks();
-        wantFrame = driver.drawFrame();
+        int steps = pacer.stepsDue(nowMilliseconds());
+        if (steps == 0 && !redraw) {
+            // Until the next step, or sooner if input comes.
+            const int wait = int(std::ceil(pacer.millisecondsToNextStep(nowMilliseconds())));
+            if (SDL_WaitEventTimeout(&e, std::max(wait, 1))) running = session.handle(e);
+            continue;
+        }
+        steps = std::max(steps, 1);
+        for (int i = 0; i < steps; ++i) {
+            wantFrame = paint.drawFrame();
+            // A resting scene draws no further frames, as between refreshes.
+            if (!wantFrame) break;
+        }
         if (session.saveRequested()) session.saveFrame();
         window.swap();
-        session.frameDrawn();
-        const Uint32 spent = SDL_GetTicks() - start;
-        if (spent < kFrameMilliseconds) SDL_Delay(kFrameMilliseconds - spent);
     }
     driver.stop();
     if (!session.writeRecording(error)) {
@@ -380,7 +467,7 @@ int runPaint(const std::vector<std::string>& arguments) {
         return 1;
     }
     if (!options.record.empty()) std::printf("recorded %s\n", options.record.c_str());
-    return 0;
+    return session.failed() ? 1 : 0;
 }
 
 }  // namespace host

@@ -1,6 +1,10 @@
 #include "host/Pictures.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+
+#include "host/PhotoNoise.h"
 
 
 namespace host {
@@ -31,6 +35,12 @@ bool parseBackgroundFit(const std::string& word, BackgroundFit& fit) {
     else if (word == "stretch") fit = BackgroundFit::Stretch;
     else if (word == "keep") fit = BackgroundFit::Keep;
     else return false;
+    return true;
+}
+
+bool parseFlowSource(const std::string& word, bool& noiseFromPhoto) {
+    if (word != "noise" && word != "photo") return false;
+    noiseFromPhoto = word == "photo";
     return true;
 }
 
@@ -67,6 +77,12 @@ bool Pictures::picture(const std::string& name, int width, int height, Image& ou
         flattenOntoPaper(out);
         return true;
     }
+    if (name == "watercolor_noise" && mFiles.noiseFromPhoto) {
+        Image background;
+        picture("bg", width, height, background);
+        out = noiseFromPhotograph(background);
+        return true;
+    }
     return GeneratedPictures::picture(name, width, height, out);
 }
 
@@ -79,6 +95,17 @@ int Pictures::largestFixedSide(int width, int height) const {
         side = std::max(side, std::max(image->width, image->height));
     }
     return side;
+}
+
+PictureFiles absolutePaths(PictureFiles files) {
+    for (std::string* name : files.all()) {
+        if (name->empty()) continue;
+        if (char* resolved = realpath(name->c_str(), nullptr)) {
+            *name = resolved;
+            free(resolved);
+        }
+    }
+    return files;
 }
 
 std::string Pictures::origin(const std::string& name) const {

@@ -18,6 +18,9 @@ enum class BackgroundFit {
 // "cover", "stretch" or "keep"; false for any other word.
 bool parseBackgroundFit(const std::string& word, BackgroundFit& fit);
 const char* backgroundFitName(BackgroundFit fit);
+// What the flow follows: "noise" (the noise picture) or "photo" (a noise
+// picture made from the background); false for any other word.
+bool parseFlowSource(const std::string& word, bool& noiseFromPhoto);
 
 // Files named by the user; an empty name means the built-in picture.
 struct PictureFiles {
@@ -26,6 +29,8 @@ struct PictureFiles {
     std::string tube;
     std::string masks[3];
     BackgroundFit fit = BackgroundFit::Cover;
+    // The noise picture made from the background instead (--flow photo).
+    bool noiseFromPhoto = false;
 
     // The six names in the order of Pictures::kNames.
     std::array<std::string*, 6> all() { return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]}; }
@@ -33,6 +38,10 @@ struct PictureFiles {
         return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]};
     }
 };
+
+// The files named, each by its absolute path where it exists, for a
+// gesture file that may be played from another folder.
+PictureFiles absolutePaths(PictureFiles files);
 
 // The six pictures the scene asks for, by the names it asks for them: the
 // files the user named, the kit's generated pictures for the others.

@@ -11,14 +11,17 @@
 #include <memory>
 
 #include "host/AnimationWriter.h"
+#include "host/AutoRender.h"
 #include "host/Commands.h"
 #include "host/Files.h"
+#include "host/FrameFiles.h"
 #include "host/Gestures.h"
 #include "host/MovieWriter.h"
 #include "host/Options.h"
 #include "host/Outputs.h"
 #include "host/Pictures.h"
 #include "host/ProgressBar.h"
+#include "host/StillScreen.h"
 #include "host/StopSignals.h"
 #include "host/SurfaceSize.h"
 #include "hostkit/HeadlessEGL.h"
@@ -135,7 +138,9 @@ int runRender(const std::vector<std::string>& arguments) {
     }
     int width = 0, height = 0;
     chooseSurfaceSize(options.common.width, options.common.height, script.width, script.height,
-                      pictures.photograph().width, pictures.photograph().height, width, height);
+                      pictures.photograph().width, pictures.photograph().height, width, height,
+                      options.common.photoSize);
+    if (options.autoPaint) script = autoPaintScript(options, pictures, width, height);
 
     hostkit::HeadlessContext gl;
     if (!gl.create(width, height)) {
@@ -185,6 +190,7 @@ int runRender(const std::vector<std::string>& arguments) {
     }
     std::string framesFolder;
     int framesWritten = 0;
+    FrameFiles frameFiles;
     if (options.every > 0 && !outputs.stageFolder("frames", isFrameFileName, framesFolder, error)) {
         reportProblem(error);
         return 1;
@@ -197,6 +203,8 @@ int runRender(const std::vector<std::string>& arguments) {
     size_t next = 0;
     long frame = 0;
     long restFrame = -1;  // first frame after the last event whose answer was false
+    StillScreen stillScreen;
+    long stillFrame = -1;  // first frame of a picture that stopped changing
     bool lastAnswer = true;
     Image finalFrame;
     const bool anyMovie = !options.video.empty() || !options.gif.empty();
@@ -245,9 +253,17 @@ int runRender(const std::vector<std::string>& arguments) {
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 
-        const bool resting = frame > lastEvent && !lastAnswer;
+        // A scene that asks for more frames after the gestures may draw
+        // the same picture again and again; a run until rest ends once the
+        // picture cannot change any more.
+        Image picture;
+        if (options.frames == 0 && frame > lastEvent && lastAnswer) {
+            picture = readFrame(gl.width(), gl.height());
+            if (stillScreen.take(frame, picture)) stillFrame = stillScreen.since();
+        }
+        const bool resting = frame > lastEvent && (!lastAnswer || stillFrame >= 0);
         if (!resting) restFrame = -1;
-        else if (restFrame < 0) restFrame = frame;
+        else if (restFrame < 0 && stillFrame < 0) restFrame = frame;
 
         const bool finishing = options.frames > 0 ? frame + 1 == limit
                                                   : (resting || frame + 1 == limit);
@@ -255,20 +271,13 @@ int runRender(const std::vector<std::string>& arguments) {
             (options.animation || anyMovie) && (takesAnimationFrame(frame, options.fps) || finishing);
         const bool wantSingle = options.every > 0 && frame % options.every == 0;
         if (wantAnimation || wantSingle || finishing) {
-            Image picture = readFrame(gl.width(), gl.height());
+            if (picture.empty()) picture = readFrame(gl.width(), gl.height());
             if (wantSingle) {
                 // The folder takes its name only as a whole, so its files
                 // need no temporary names of their own.
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-                std::vector<uint8_t> bytes;
-                std::string problem;
-                if (!encodePng(picture, bytes, error)) {
-                    failed = true;
-                    break;
-                }
-                if (!writeWholeFile(framesFolder + name, bytes, problem)) {
-                    error = "cannot write '" + outputs.path("frames") + name + "': " + problem;
+                if (!frameFiles.add(picture, framesFolder + name, outputs.path("frames") + name, error)) {
                     failed = true;
                     break;
                 }
@@ -290,6 +299,7 @@ int runRender(const std::vector<std::string>& arguments) {
     progress.clear();
     driver.stop();
     gl.release();
+    if (!failed && !frameFiles.finish(error)) failed = true;
     if (failed) {
         reportProblem(error);
         return 1;
@@ -317,7 +327,9 @@ int runRender(const std::vector<std::string>& arguments) {
         }
     }
     if (stopped()) return 128 + stopSignal();
-    if ((options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
+    const std::string plan = options.autoPaint ? formatPlan(script, options.style) : std::string();
+    if ((options.autoPaint && !outputs.addFile("plan.txt", std::vector<uint8_t>(plan.begin(), plan.end()), error)) ||
+        (options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
         (!options.toStandardOutput() && !outputs.addFile("final.png", pngBytes, error))) {
         reportProblem(error);
         return 1;
@@ -341,7 +353,10 @@ int runRender(const std::vector<std::string>& arguments) {
     const std::string finalPath = outputs.path("final.png");
     const std::string animationPath = outputs.path("animation.webp");
 
-    std::string rest = restFrame >= 0 ? "at rest from frame " + std::to_string(restFrame) : "not at rest";
+    std::string rest = restFrame >= 0   ? "at rest from frame " + std::to_string(restFrame)
+                       : stillFrame >= 0 ? "unchanged from frame " + std::to_string(stillFrame) +
+                                               " while the scene asked for more frames"
+                                         : "not at rest";
     const size_t unplayed = script.events.size() - next;
     if (unplayed) rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
     // The surface may have changed size on the way; the final picture has
@@ -358,6 +373,10 @@ int runRender(const std::vector<std::string>& arguments) {
         if (movie.path->empty()) continue;
         std::fprintf(summary, "%s %s (%d frames, %dx%d, %g fps)\n", movie.kind == MovieKind::Mp4 ? "video:    " : "gif:      ",
                      movie.path->c_str(), movie.writer.frames(), movie.width, movie.height, options.fps);
+    }
+    if (options.autoPaint) {
+        std::fprintf(summary, "plan:      %s (%zu events, style %s, seed %u)\n", outputs.path("plan.txt").c_str(),
+                     script.events.size(), autoStyleName(options.style), options.common.seed);
     }
     if (options.every > 0) {
         std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),

@@ -83,6 +83,17 @@ void SceneDriver::keepComponentParameters(std::vector<ComponentParameter> parame
     applyKeptParameters();
 }
 
+void SceneDriver::keepComponentParameter(ComponentParameter parameter) {
+    auto kept = std::find_if(mKept.begin(), mKept.end(),
+                             [&](const ComponentParameter& p) { return p.index == parameter.index; });
+    if (kept != mKept.end()) *kept = parameter;
+    else mKept.push_back(parameter);
+    // The fade delay waits for the next fade-out to begin, never changing a
+    // running one.
+    Lumora::LMISceneComponent* component = mScene.valid() ? mScene.component() : nullptr;
+    if (component && parameter.index != 0) component->setParameter(parameter.index, parameter.value);
+}
+
 void SceneDriver::applyKeptParameters() {
     Lumora::LMISceneComponent* component = mScene.valid() ? mScene.component() : nullptr;
     if (!component) return;
@@ -121,6 +132,7 @@ void SceneDriver::deliver(const GestureEvent& event) {
         case GestureKind::RefreshBackground: mScene.call(kRefreshBackground); break;
         case GestureKind::Reinit: reinit(event.width, event.height); break;
         case GestureKind::ContextLost: break;  // the context's owner replaces it first
+        case GestureKind::Parameter: keepComponentParameter({event.parameter, event.value}); break;
     }
     switch (event.kind) {
         case GestureKind::Down:

@@ -86,6 +86,9 @@ public:
     // counts down once a fade-out starts, so it is sent as the fade-out
     // begins and only then, never into a running fade.
     void keepComponentParameters(std::vector<ComponentParameter> parameters);
+    // One of them changed (or added) from now on; a Parameter event does
+    // the same in its place among the others.
+    void keepComponentParameter(ComponentParameter parameter);
 
     // Destroys the scene and takes the pictures out of the texture table.
     void stop();

@@ -18,6 +18,9 @@ enum class GestureKind {
     RefreshBackground,
     Reinit,
     ContextLost,
+    // A parameter of the scene's component changed while painting: it holds
+    // from here on, as one given at the start does.
+    Parameter,
 };
 
 // One host event, delivered before the frame of its number is drawn
@@ -31,6 +34,9 @@ struct GestureEvent {
     // The new surface size of Reinit.
     int width = 0;
     int height = 0;
+    // Parameter's index and value (the component's setParameter).
+    int parameter = 0;
+    float value = 0.0f;
 };
 
 }  // namespace hostkit

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 
 namespace Lumora {
 namespace {

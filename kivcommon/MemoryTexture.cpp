@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 
 namespace {
 

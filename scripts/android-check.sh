@@ -26,7 +26,7 @@ api=${1:-24}
 cxx=${CXX_FOR_ANDROID_CHECK:-clang++}
 libcxx=/usr/lib/llvm-14/include/c++/v1
 sources=(scene/*.cpp init/*.cpp component/*.cpp drops/*.cpp fields/*.cpp
-         kivcommon/*.cpp kivcommon/render/*.cpp)
+         kivcommon/*.cpp kivcommon/render/*.cpp kivcommon/render/*/*.cpp)
 # What a host compiles of the kit: the example and the installed kit's code.
 host_sources=(examples/paint_once.cpp hostkit/GeneratedPictures.cpp hostkit/HeadlessEGL.cpp
               hostkit/Picture.cpp hostkit/Plugin.cpp)

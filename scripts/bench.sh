@@ -70,5 +70,6 @@ results=bench/RESULTS.md
   echo
   cat "$table"
   bench/host_rest_cpu.sh "$build/host/watercolor-host"
+  bench/host_every_cost.sh "$build/host/watercolor-host"
 } >"$results"
 cat "$results"

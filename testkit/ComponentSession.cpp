@@ -4,7 +4,7 @@
 
 #include "component/WaterColorComponent.h"
 #include "engine/LMTextureManager.h"
-#include "kivcommon/render/LinearTexture.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "platform/TouchAction.h"
 
 namespace hostkit {

@@ -14,6 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "hostdriver/BrushControl.h"
+#include "hostdriver/FramePacer.h"
+#include "hostdriver/PaintSession.h"
 #include "hostdriver/SceneDriver.h"
 #include "hostkit/GeneratedPictures.h"
 #include "hostkit/Plugin.h"
@@ -69,6 +72,32 @@ struct Page {
     const hostkit::Plugin plugin{createScene, "the page's module"};
     PagePictures pictures;
     hostkit::SceneDriver driver;
+    // What the session started with: a step back starts the scene again
+    // so and replays the session into it.
+    int width = 0;
+    int height = 0;
+    unsigned seed = 0;
+    hostkit::BrushControls startBrush;
+    // The brush as the sliders have set it so far.
+    hostkit::BrushControls brush;
+    hostkit::PaintSession session{driver, [this](std::string& error) { return restart(error); }};
+    hostkit::FramePacer pacer;
+
+    bool restart(std::string& error) {
+        if (!driver.start(plugin, pictures, width, height, &seed, error)) return false;
+        driver.keepComponentParameters(startBrush.parameters());
+        return true;
+    }
+    // A new session from a bare canvas, keeping the brush: the painting so
+    // far was on another surface or background, which a replay could not
+    // give back.
+    bool startAfresh(std::string& error) {
+        startBrush = brush;
+        if (!restart(error)) return false;
+        session.startedAfresh();
+        pacer.rest();
+        return true;
+    }
 };
 
 // The page's one scene, for as long as the page is open.
@@ -90,7 +119,12 @@ void deliver(hostkit::GestureKind kind, float x = 0.0f, float y = 0.0f) {
     event.kind = kind;
     event.x = x;
     event.y = y;
-    page().driver.deliver(event);
+    page().session.deliver(event);
+}
+
+void startAfreshOrSay() {
+    std::string error;
+    if (!page().startAfresh(error)) std::fprintf(stderr, "cannot start the scene: %s\n", error.c_str());
 }
 
 }  // namespace
@@ -99,13 +133,20 @@ extern "C" {
 
 // Makes the canvas's context and a scene at width x height with the
 // generated pictures (or the photograph given so far), and initialises it.
-// A seed of 0 keeps the scene's own seeding by the time. Returns 0 when the
-// browser gives no WebGL context or the scene cannot start.
+// The seed is the page's choice: a step back replays the session with it.
+// Returns 0 when the browser gives no WebGL context or the scene cannot
+// start.
 EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
     if (!makeCanvasContext()) return 0;
     std::string error;
     Page& p = page();
-    if (!p.driver.start(p.plugin, p.pictures, width, height, seed != 0 ? &seed : nullptr, error)) {
+    p.width = width;
+    p.height = height;
+    p.seed = seed;
+    // Touches in the scene's two set-up frames reach it after them, as in
+    // the desktop window.
+    p.driver.holdEventsDuringSetUp(true);
+    if (!p.startAfresh(error)) {
         // The module's standard error is the console's.
         std::fprintf(stderr, "cannot start the scene: %s\n", error.c_str());
         return 0;
@@ -113,10 +154,74 @@ EMSCRIPTEN_KEEPALIVE int wcStart(int width, int height, unsigned seed) {
     return 1;
 }
 
-// One frame: the engine's animations, then the scene's update and drawing.
-// True while the scene (or an animation) wants another frame.
-EMSCRIPTEN_KEEPALIVE int wcFrame() {
-    return page().driver.running() && page().driver.drawFrame() ? 1 : 0;
+// A display refresh at now (the animation frame's time, milliseconds): the
+// scene steps as often as 60 steps a second make due, and draws only then.
+// Bit 1: a step was drawn; bit 2: the scene wants further refreshes.
+EMSCRIPTEN_KEEPALIVE int wcAdvance(double now) {
+    Page& p = page();
+    if (!p.driver.running()) return 0;
+    // Steps back or forward since the last refresh, replayed once for all.
+    std::string error;
+    if (!p.session.catchUp(error) && !error.empty()) {
+        std::fprintf(stderr, "cannot replay the session: %s\n", error.c_str());
+        return 0;
+    }
+    const int steps = p.pacer.stepsDue(now);
+    bool more = true;
+    for (int i = 0; i < steps && more; ++i) more = p.session.drawFrame();
+    if (!more) p.pacer.rest();
+    return (steps > 0 ? 1 : 0) | (more ? 2 : 0);
+}
+
+// A step back or forward; 1 when one was taken. The canvas shows it from
+// the next refresh on.
+EMSCRIPTEN_KEEPALIVE int wcUndo() { return page().driver.running() && page().session.undo() ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE int wcRedo() { return page().driver.running() && page().session.redo() ? 1 : 0; }
+
+// Bit 1: there is a step to take back (a stroke under way counts: it ends
+// and goes); bit 2: one to bring back.
+EMSCRIPTEN_KEEPALIVE int wcHistory() {
+    const hostkit::UndoHistory& history = page().session.history();
+    return (history.canUndo() || history.stepOpen() ? 1 : 0) | (history.canRedo() ? 2 : 0);
+}
+
+// A brush control, by its place in the host's table (fade delay,
+// brightness, saturation, drop size): what = 0 its least value, 1 its
+// greatest, 2 its step, 3 its value now (the scene's own until set).
+EMSCRIPTEN_KEEPALIVE double wcBrushControl(int control, int what) {
+    if (control < 0 || control >= hostkit::kBrushControlCount) return 0.0;
+    const hostkit::BrushControl c = hostkit::BrushControl(control);
+    const hostkit::BrushControlInfo& info = hostkit::brushControlInfo(c);
+    switch (what) {
+        case 0: return info.minimum;
+        case 1: return info.maximum;
+        case 2: return info.step;
+        default: {
+            const Page& p = page();
+            return p.brush.set[c] ? p.brush.value[c] : hostkit::sceneBrushValue(c, p.width, p.height);
+        }
+    }
+}
+
+// A slider moved: the control takes the value from the next frame on, and
+// the session keeps the change at its frame. The value comes from the
+// page's script, so it is held to the control's range here rather than
+// trusted.
+EMSCRIPTEN_KEEPALIVE void wcSetBrush(int control, double value) {
+    Page& p = page();
+    if (control < 0 || control >= hostkit::kBrushControlCount || !p.driver.running()) return;
+    const hostkit::BrushControl c = hostkit::BrushControl(control);
+    const hostkit::BrushControlInfo& info = hostkit::brushControlInfo(c);
+    if (!(value >= info.minimum)) value = info.minimum;
+    if (value > info.maximum) value = info.maximum;
+    p.brush.set[c] = true;
+    p.brush.value[c] = value;
+    hostkit::GestureEvent event;
+    event.kind = hostkit::GestureKind::Parameter;
+    event.parameter = info.parameter;
+    event.value = static_cast<float>(value);
+    p.session.deliver(event);
 }
 
 // A pointer event at (x, y) in fractions of the canvas, origin top-left.
@@ -129,22 +234,25 @@ EMSCRIPTEN_KEEPALIVE void wcFadeOut() { deliver(hostkit::GestureKind::FadeOut); 
 
 EMSCRIPTEN_KEEPALIVE void wcReset() { deliver(hostkit::GestureKind::Reset); }
 
-// The canvas now has this size: the scene is initialised anew at it, with
-// the background made (or the photograph cut, by the page, beforehand) for
+// The canvas now has this size: the scene starts afresh at it, with the
+// background made (or the photograph cut, by the page, beforehand) for
 // that size.
 EMSCRIPTEN_KEEPALIVE void wcResize(int width, int height) {
-    if (page().driver.running()) page().driver.reinit(width, height);
+    if (!page().driver.running()) return;
+    page().width = width;
+    page().height = height;
+    startAfreshOrSay();
 }
 
 // A photograph, RGBA, top row first, already cut to the canvas, becomes the
-// background; with refresh set the scene takes it up now and repaints,
-// otherwise at the next re-initialisation.
+// background; with refresh set the scene starts afresh on it now,
+// otherwise at the next start.
 EMSCRIPTEN_KEEPALIVE void wcPhotograph(const uint8_t* pixels, int width, int height, int refresh) {
     if (width <= 0 || height <= 0) return;
     hostkit::Picture photograph(width, height);
     std::copy(pixels, pixels + photograph.rgba.size(), photograph.rgba.begin());
     page().pictures.setPhotograph(std::move(photograph));
-    if (refresh && page().driver.running()) page().driver.backgroundChanged();
+    if (refresh && page().driver.running()) startAfreshOrSay();
 }
 
 // The browser gave the canvas's context back after a loss: every GL name

@@ -29,6 +29,8 @@ struct MovieFacts {
     std::vector<double> frameTimes;
     // What the container says of the rate.
     double averageRate = 0.0;
+    // The colour tags of the stream, by FFmpeg's names ("bt709", ...).
+    std::string matrix, primaries, transfer, range;
     host::Image first;
     host::Image last;
 };
@@ -54,6 +56,12 @@ inline MovieFacts probeMovie(const std::string& path) {
         scaler = sws_getCachedContext(scaler, decoded->width, decoded->height, AVPixelFormat(decoded->format),
                                       decoded->width, decoded->height, AV_PIX_FMT_RGBA,
                                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        // As a player does: the matrix and range the stream is tagged with.
+        if (decoded->colorspace != AVCOL_SPC_RGB) {
+            const int* matrix = sws_getCoefficients(decoded->colorspace);
+            sws_setColorspaceDetails(scaler, matrix, decoded->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        }
         host::Image image(decoded->width, decoded->height);
         uint8_t* rows[1] = {image.rgba.data()};
         const int strides[1] = {image.width * 4};
@@ -81,6 +89,11 @@ inline MovieFacts probeMovie(const std::string& path) {
             facts.error = "cannot decode " + path;
         } else {
             facts.codec = decoder->name;
+            const AVCodecParameters* p = stream->codecpar;
+            facts.matrix = av_color_space_name(p->color_space) ? av_color_space_name(p->color_space) : "";
+            facts.primaries = av_color_primaries_name(p->color_primaries) ? av_color_primaries_name(p->color_primaries) : "";
+            facts.transfer = av_color_transfer_name(p->color_trc) ? av_color_transfer_name(p->color_trc) : "";
+            facts.range = av_color_range_name(p->color_range) ? av_color_range_name(p->color_range) : "";
             timeBase = av_q2d(stream->time_base);
             facts.averageRate = av_q2d(stream->avg_frame_rate);
             while (av_read_frame(format, packet) >= 0) {

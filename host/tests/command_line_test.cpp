@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Commands.h"
 #include "host/Options.h"
 
 // Whole numbers are checked against their limits in 64 bits, so the limits
@@ -66,4 +67,38 @@ TEST(CommandLine, PaintTakesTheSameSeeds) {
     ASSERT_TRUE(host::parsePaintOptions({"--seed", "4294967295"}, options, error)) << error;
     EXPECT_TRUE(options.common.hasSeed);
     EXPECT_EQ(options.common.seed, 4294967295u);
+}
+
+TEST(CommandLine, SizePhotoTakesThePhotographsOwnSizeWithinTheLimit) {
+    struct Case {
+        const char* what;
+        bool photoSize;
+        int option[2], script[2], photo[2];
+        int expected[2];
+    } const cases[] = {
+        {"photo size, over a size line", true, {0, 0}, {800, 600}, {4000, 3000}, {4000, 3000}},
+        {"larger than the limit: longer side scaled to it", true, {0, 0}, {0, 0}, {10000, 5000}, {8192, 4096}},
+        {"portrait beyond the limit", true, {0, 0}, {0, 0}, {6000, 12000}, {4096, 8192}},
+        {"without it, the longer side at most 1280", false, {0, 0}, {0, 0}, {4000, 3000}, {1280, 960}},
+        {"no photograph: the size line", true, {0, 0}, {800, 600}, {0, 0}, {800, 600}},
+        {"no photograph, no size line", true, {0, 0}, {0, 0}, {0, 0}, {960, 640}},
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        host::chooseSurfaceSize(c.option[0], c.option[1], c.script[0], c.script[1], c.photo[0], c.photo[1], width,
+                                height, c.photoSize);
+        EXPECT_EQ(width, c.expected[0]) << c.what;
+        EXPECT_EQ(height, c.expected[1]) << c.what;
+    }
+    // The word, and a later size in pixels instead.
+    host::RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(host::parseRenderOptions({"--size", "photo"}, options, error)) << error;
+    EXPECT_TRUE(options.common.photoSize);
+    ASSERT_TRUE(host::parseRenderOptions({"--size", "photo", "--size", "640x480"}, options, error)) << error;
+    EXPECT_FALSE(options.common.photoSize);
+    EXPECT_EQ(options.common.width, 640);
+    host::PaintOptions paint;
+    EXPECT_FALSE(host::parsePaintOptions({"--size", "photo"}, paint, error));
+    EXPECT_EQ(error, "option --size: photo is for render; a window takes WxH");
 }

@@ -79,6 +79,8 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"seed -3\n", "g.txt:1: 'seed' takes one whole number from 0 to 4294967295"},
         {"seed 4294967296\n", "g.txt:1: 'seed' takes one whole number"},
         {"fit zoom\n", "g.txt:1: 'fit' takes one of cover, stretch or keep"},
+        {"flow picture\n", "g.txt:1: 'flow' takes noise or photo"},
+        {"flow photo\nflow noise\n", "g.txt:2: a second 'flow' line"},
         {"bg a.png\nbg b.png\n", "g.txt:2: a second 'bg' line"},
         {"bg my photo.png\n", "g.txt:1: 'bg' takes one file name (in \"quotes\" if it has blanks)"},
         {"mask2\n", "g.txt:1: 'mask2' takes one file name"},
@@ -90,6 +92,13 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"drop-size 1\ndrop-size 2\n", "g.txt:2: a second 'drop-size' line"},
         {"brightness\n", "g.txt:1: 'brightness' takes one number"},
         {"0 reset\nfade-delay 2\n", "g.txt:2: 'fade-delay' must come before the first event"},
+        {"5 saturation 4\n", "g.txt:1: 'saturation': '4' is not a saturation from 0 to 3"},
+        {"5 drop-size\n", "g.txt:1: 'drop-size' takes one number"},
+        {"5 brightness 1 2\n", "g.txt:1: 'brightness' takes one number"},
+        {"5 fade-delay soon\n", "g.txt:1: 'fade-delay': 'soon' is not a fade delay in seconds"},
+        {"0 tap 0.5 0.5\n", "g.txt:1: unknown event 'tap' (events: down, move, up, alt-down, alt-move, alt-up, "
+                             "hover-enter, hover-move, hover-exit, fade-out, reset, refresh-background, reinit, "
+                             "context-lost, fade-delay, brightness, saturation, drop-size)"},
     };
     for (const Case& c : cases) {
         GestureScript script;
@@ -134,6 +143,38 @@ TEST(GestureFormat, FormattedEventsReadBackExactly) {
     EXPECT_EQ(back.events[2].kind, GestureKind::ContextLost);
 }
 
+TEST(GestureFormat, BrushChangesAreEventsAtTheirFrame) {
+    // A header line sets the brush from the start; the same keyword after a
+    // frame number changes it there, as a brush key in the window does.
+    struct Case {
+        const char* line;
+        long frame;
+        int parameter;
+        float value;
+    };
+    const Case cases[] = {
+        {"0 fade-delay 3", 0, 0, 3.0f},
+        {"7 brightness 1.89999998", 7, 1, 1.9f},
+        {"40 saturation 0", 40, 2, 0.0f},
+        {"41 drop-size 0.333333343", 41, 5, 1.0f / 3.0f},
+    };
+    for (const Case& c : cases) {
+        GestureScript script;
+        std::string error;
+        ASSERT_TRUE(host::parseGestures(std::string("saturation 2\n") + c.line + "\n", "b.txt", script, error))
+            << c.line << ": " << error;
+        ASSERT_EQ(script.events.size(), 1u) << c.line;
+        const GestureEvent& e = script.events[0];
+        EXPECT_EQ(e.kind, GestureKind::Parameter) << c.line;
+        EXPECT_EQ(e.frame, c.frame) << c.line;
+        EXPECT_EQ(e.parameter, c.parameter) << c.line;
+        EXPECT_EQ(e.value, c.value) << c.line;
+        EXPECT_EQ(host::formatGesture(e), c.line);
+        // The header's control is the start's, untouched by the change.
+        EXPECT_EQ(script.brush.value[host::kSaturation], 2.0) << c.line;
+    }
+}
+
 TEST(GestureFormat, DemonstrationIsAPlayableScript) {
     const GestureScript demo = host::demonstrationGestures();
     std::string text;
@@ -168,6 +209,7 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
         "seed 4294967295\n"
         "bg /photos/harbour.jpg   # the photograph\n"
         "fit keep\n"
+        "flow photo\n"
         "noise \"/my pictures/noise #2.png\"\n"
         "mask3 \"tab\\x09quote\\\"back\\\\slash\"\n"
         "saturation 2.25\n"
@@ -182,6 +224,7 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(script.pictures.background, "/photos/harbour.jpg");
     EXPECT_TRUE(script.hasFit);
     EXPECT_EQ(script.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_TRUE(script.pictures.noiseFromPhoto);
     EXPECT_EQ(script.pictures.noise, "/my pictures/noise #2.png");
     EXPECT_EQ(script.pictures.masks[2], "tab\tquote\"back\\slash");
     EXPECT_EQ(script.pictures.tube, "");
@@ -203,6 +246,8 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_EQ(back.height, 480);
     EXPECT_EQ(back.seed, script.seed);
     EXPECT_EQ(back.pictures.fit, host::BackgroundFit::Keep);
+    EXPECT_TRUE(back.pictures.noiseFromPhoto);
+    EXPECT_TRUE(back.hasFlow);
     EXPECT_EQ(back.pictures.all().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
     // The brush controls come back as the floats the component was given.
@@ -220,5 +265,12 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     ASSERT_TRUE(host::parseGestures("0 up 0.5 0.5\n", "bare", bare, error)) << error;
     EXPECT_FALSE(bare.hasSeed);
     EXPECT_FALSE(bare.hasFit);
+    EXPECT_FALSE(bare.pictures.noiseFromPhoto);
     EXPECT_EQ(host::formatGestureHeader(bare), "");
+    // The default asked for in so many words comes back in them.
+    GestureScript noise;
+    ASSERT_TRUE(host::parseGestures("flow noise\n", "noise", noise, error)) << error;
+    EXPECT_TRUE(noise.hasFlow);
+    EXPECT_FALSE(noise.pictures.noiseFromPhoto);
+    EXPECT_EQ(host::formatGestureHeader(noise), "flow noise\n");
 }

@@ -2,6 +2,7 @@
 // leaves behind.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,6 +24,7 @@
 
 #include "host/Image.h"
 #include "host/tests/MovieProbe.h"
+#include "host/tests/TestLandscape.h"
 #include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
@@ -689,6 +691,11 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         {{"--size"}, "", "option --size needs a value"},
         {{"--fps", "0"}, "", "option --fps: '0' is not a frame rate from 1 to 60"},
         {{"--frobnicate"}, "", "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
+        {{"--auto", "--gestures", d + "/gestures.txt"}, "", "option --auto: paints by its own plan, not by --gestures"},
+        {{"--auto", "--out", "-"}, "", "option --auto: the plan it writes needs an output folder, not standard output"},
+        {{"--style", "loose"}, "", "option --style: chooses the plan of --auto, which is not given"},
+        {{"--auto", "--style", "wet"}, "", "option --style: 'wet' is not loose or detailed"},
+        {{"--flow", "photo", "--noise", d + "/n.png"}, "", "option --flow: photo makes the noise picture that --noise names"},
         {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
         {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
         {{"--gestures", d}, "", "cannot read gesture file '" + d + "': Is a directory"},
@@ -990,6 +997,184 @@ TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
     const Outcome refused = run(every);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "watercolor-host: option --every: frames need an output folder, not standard output\n");
+}
+
+// The share of 8x8 blocks whose colour the paint changed, against the
+// bare background.
+double paintedBlocks(const host::Image& painted, const host::Image& bare) {
+    int blocks = 0, changed = 0;
+    for (int y = 4; y < painted.height; y += 8) {
+        for (int x = 4; x < painted.width; x += 8) {
+            ++blocks;
+            changed += meanDifference(painted, bare, x, y, 4) > 6.0;
+        }
+    }
+    return blocks ? double(changed) / blocks : 0.0;
+}
+
+TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
+    std::string error;
+    const fs::path photo = dir / "lake.png";
+    ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
+    const fs::path empty = gestures("none.txt", "");
+    ASSERT_EQ(render(dir / "bare", {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
+                                    "--no-animation"}).status, 0);
+    const host::Image bare = loadPng(dir / "bare" / "final.png");
+    for (const char* style : {"loose", "detailed"}) {
+        SCOPED_TRACE(style);
+        const fs::path first = dir / (std::string(style) + "-1"), second = dir / (std::string(style) + "-2");
+        const std::vector<std::string> options = {"--bg", photo.string(), "--auto", "--style", style,
+                                                  "--seed", "7", "--no-animation"};
+        const Outcome r = render(first, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("at rest from frame"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("plan:      " + (first / "plan.txt").string() + " ("), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("style ") + style + ", seed 7)"), std::string::npos) << r.out;
+        const host::Image painted = loadPng(first / "final.png");
+        // The plan means to leave at most 4 % bare.
+        EXPECT_GE(paintedBlocks(painted, bare), 0.95);
+
+        ASSERT_EQ(render(second, options).status, 0);
+        EXPECT_EQ(readText(second / "plan.txt"), readText(first / "plan.txt"));
+        EXPECT_EQ(readText(second / "final.png"), readText(first / "final.png"));
+
+        // The plan alone, from another folder, paints the same picture.
+        const fs::path replay = dir / (std::string(style) + "-replay");
+        const Outcome played = run({"render", "--quiet", "--no-animation", "--gestures", (first / "plan.txt").string(),
+                                    "--out", replay.string()});
+        ASSERT_EQ(played.status, 0) << played.err;
+        EXPECT_EQ(readText(replay / "final.png"), readText(first / "final.png"));
+    }
+    // Another seed, another painting.
+    ASSERT_EQ(render(dir / "other", {"--bg", photo.string(), "--auto", "--seed", "8", "--no-animation"}).status, 0);
+    EXPECT_NE(readText(dir / "other" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
+
+    // In a batch each photograph gets the plan it gets alone.
+    const fs::path tall = dir / "tall.png";
+    ASSERT_TRUE(host::savePng(tall.string(), hosttest::landscape(120, 200), error)) << error;
+    const Outcome batch = render(dir / "batch", {"--bg", photo.string(), tall.string(), "--auto", "--seed", "7",
+                                                 "--no-animation", "--jobs", "2"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"), readText(dir / "loose-1" / "final.png"));
+    EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
+}
+
+TEST_F(HostProgram, FlowFromThePhotographChangesTheBleedsAndIsKeptInTheHeader) {
+    std::string error;
+    const fs::path photo = dir / "lake.png";
+    ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
+    const fs::path taps = gestures("taps.txt", "0 down 0.3 0.5\n4 up 0.3 0.5\n10 down 0.7 0.6\n14 up 0.7 0.6\n");
+    const std::vector<std::string> common = {"--bg", photo.string(), "--seed", "3", "--no-animation"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    ASSERT_EQ(render(dir / "noise", with({"--gestures", taps.string()})).status, 0);
+    ASSERT_EQ(render(dir / "photo", with({"--gestures", taps.string(), "--flow", "photo"})).status, 0);
+    EXPECT_NE(readText(dir / "photo" / "final.png"), readText(dir / "noise" / "final.png"));
+    // A header line does what the option does, and the option "noise" undoes it.
+    const fs::path headed = gestures("headed.txt", "flow photo\n" + readText(taps));
+    ASSERT_EQ(render(dir / "headed", with({"--gestures", headed.string()})).status, 0);
+    EXPECT_EQ(readText(dir / "headed" / "final.png"), readText(dir / "photo" / "final.png"));
+    ASSERT_EQ(render(dir / "undone", with({"--gestures", headed.string(), "--flow", "noise"})).status, 0);
+    EXPECT_EQ(readText(dir / "undone" / "final.png"), readText(dir / "noise" / "final.png"));
+    // The plan of --auto keeps it.
+    ASSERT_EQ(render(dir / "auto", with({"--auto", "--flow", "photo"})).status, 0);
+    EXPECT_NE(readText(dir / "auto" / "plan.txt").find("\nflow photo\n"), std::string::npos);
+}
+
+TEST_F(HostProgram, RenderEndsOnceTheScreenCannotChangeWhateverTheFadeDelay) {
+    // A fade-out over a canvas whose drops have dried, and one while they
+    // are wet: the scene asks for frames for as long as the delay lasts,
+    // but the picture stops changing when the wash is through.
+    const fs::path dry = gestures("dry.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n100 fade-out\n");
+    const fs::path wet = gestures("wet.txt", "0 down 0.5 0.5\n4 up 0.5 0.5\n30 fade-out\n");
+    struct Case {
+        fs::path gestures;
+        const char* delay;
+        std::string summary;
+    } const cases[] = {
+        {dry, "0", "rendered 117 frames at 320x200, at rest from frame 116,"},
+        {dry, "5", "rendered 186 frames at 320x200, unchanged from frame 154 while the scene asked for more frames,"},
+        {wet, "0", "rendered 75 frames at 320x200, at rest from frame 74,"},
+        {wet, "5", "rendered 114 frames at 320x200, unchanged from frame 82 while the scene asked for more frames,"},
+    };
+    const fs::path none = gestures("none.txt", "");
+    ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames", "3",
+                                    "--no-animation"}).status, 0);
+    const std::string bare = readText(dir / "bare" / "final.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gestures.filename().string() + " with a fade delay of " + c.delay);
+        const Outcome r = render(dir / "out", {"--gestures", c.gestures.string(), "--size", "320x200", "--seed", "1",
+                                              "--fade-delay", c.delay, "--no-animation"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.summary, 0), 0u) << r.out;
+        // Every fade ends on the bare background.
+        EXPECT_EQ(readText(dir / "out" / "final.png"), bare);
+    }
+}
+
+TEST_F(HostProgram, SizePhotoRendersAtThePhotographsOwnSize) {
+    std::string error;
+    const fs::path photo = dir / "wide.png";
+    ASSERT_TRUE(host::savePng(photo.string(), quadrants(1600, 400), error)) << error;
+    const fs::path empty = gestures("none.txt", "");
+    struct Case {
+        std::vector<std::string> size;
+        const char* summary;
+    } const cases[] = {
+        {{}, "rendered 3 frames at 1280x320,"},
+        {{"--size", "photo"}, "rendered 3 frames at 1600x400,"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
+                                              "--no-animation"};
+        arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+        const Outcome r = render(dir / "out", arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.summary, 0), 0u) << r.out;
+    }
+}
+
+TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs to narrow to";
+    std::string cpus;
+    for (int cpu = 0, taken = 0; taken < 2; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpus += (taken++ ? "," : "") + std::to_string(cpu);
+    }
+    std::string error;
+    std::vector<std::string> photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos.push_back((dir / name).string());
+        ASSERT_TRUE(host::savePng(photos.back(), quadrants(64, 64), error)) << error;
+    }
+    struct Case {
+        std::vector<std::string> extra;
+        std::string environment;
+        std::string share;
+    } const cases[] = {
+        // The suite may run with a thread count of its own (the sanitizer
+        // run sets one); the shares are the program's only without it.
+        {{}, "-u LP_NUM_THREADS", "(2 at once, 1 rasterizer thread each)"},
+        {{"--jobs", "1"}, "-u LP_NUM_THREADS", "(1 at once, 2 rasterizer threads each)"},
+        {{}, "LP_NUM_THREADS=3", "(2 at once, 3 rasterizer threads each)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "--quiet", "--out", (dir / "batch").string(), "--frames", "4",
+                                              "--no-animation", "--bg"};
+        arguments.insert(arguments.end(), photos.begin(), photos.end());
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        // The shell narrows itself, and the program inherits its mask.
+        const Outcome r = run(arguments, c.environment, "taskset -pc " + cpus + " $$ >/dev/null");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("rendered 3 of 3 photographs into " + (dir / "batch").string() + "/ " + c.share + "\n"),
+                  std::string::npos) << r.out;
+        fs::remove_all(dir / "batch");
+    }
 }
 
 TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {

@@ -10,55 +10,13 @@ host=$1
 probe=$2
 noise=$3
 
-work=$(mktemp -d)
-xvfb=""
-paint=""
-cleanup() {
-  [ -n "$paint" ] && kill "$paint" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -f "$work/paint.log" ]; then sed 's/^/  paint: /' "$work/paint.log" >&2; fi
-  exit 1
-}
-
-# wait_for SECONDS COMMAND...: retries the command until it succeeds.
-wait_for() {
-  local deadline=$(( $(date +%s) + $1 )); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(date +%s)" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-# Xvfb picks a free display number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# Under AddressSanitizer the window program runs without the leak check:
-# SDL unloads the X11 and EGL driver libraries on its way out, so what they
-# keep for the process can no longer be named or suppressed. The scene
-# driving it shares is leak-checked by the render tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/window_test_lib.sh"
+start_display
 # The noise picture is named relative to its own folder; the recording must
 # name it so that a replay from anywhere finds it.
-(cd "$(dirname "$noise")" && exec "$host" paint --size 480x320 --seed 3 --noise "$(basename "$noise")" \
-  --save-dir "$work" --record "$work/session.txt") >"$work/paint.log" 2>&1 &
-paint=$!
-wait_for 15 xdotool search --name 'watercolor-host paint' || fail "no paint window appeared"
-window=$(xdotool search --name 'watercolor-host paint' | head -n1)
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.5
-
-saved() { grep -q "saved $work/watercolor-paint-$1.png at frame" "$work/paint.log"; }
-saved_frame() { sed -n "s|^saved $work/watercolor-paint-$1.png at frame ||p" "$work/paint.log"; }
+start_paint "$(dirname "$noise")" --size 480x320 --seed 3 --noise "$(basename "$noise")" \
+  --save-dir "$work" --record "$work/session.txt"
 
 # The canvas before any paint.
 xdotool key --window "$window" s 2>/dev/null || xdotool key s
@@ -91,19 +49,6 @@ awk -v v="$far" 'BEGIN { exit !(v < 3) }' || fail "paint far from the drag ($far
 
 # Once the paint has dried the window waits for input: almost no CPU over
 # a second. A slow machine may take a while to get there.
-ticks() { awk '{ print $14 + $15 }' "/proc/$paint/stat"; }
-# wait_for_rest: until the window has used almost no CPU for a second.
-used=""
-wait_for_rest() {
-  local attempt before
-  for attempt in $(seq 1 30); do
-    before=$(ticks)
-    sleep 1
-    used=$(( $(ticks) - before ))
-    [ "$used" -le 10 ] && return 0
-  done
-  return 1
-}
 wait_for_rest || fail "the canvas never came to rest (last second: $used CPU ticks)"
 echo "CPU ticks in a second at rest: $used"
 
@@ -131,10 +76,7 @@ wait_for_rest || fail "the canvas never came to rest at the end (last second: $u
 xdotool key s
 wait_for 10 saved 004 || fail "no picture saved at the end"
 
-xdotool key q
-wait_for 10 sh -c "! kill -0 $paint" || fail "paint did not quit on Q"
-wait "$paint" || fail "paint exited with a failure"
-paint=""
+quit_paint
 grep -q "recorded $work/session.txt" "$work/paint.log" || fail "no session recorded"
 grep -q ' down ' "$work/session.txt" || fail "the recording has no touch"
 grep -q ' hover-move ' "$work/session.txt" || fail "the recording has no hover"

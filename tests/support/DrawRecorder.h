@@ -6,7 +6,8 @@
 
 #include "engine/LMDrawRadialWaterBrush.h"
 #include "kivcommon/RendererCallLog.h"
-#include "kivcommon/render/RendererGL.h"
+#include "kivcommon/render/RenderStatistics.h"
+#include "kivcommon/render/RendererAccess.h"
 
 namespace testsupport {
 
@@ -14,7 +15,9 @@ namespace testsupport {
 // with; nullptr stops the recording.
 inline void recordDraws(Lumora::LMDrawRadialWaterBrush& brush,
                         std::vector<Lumora::LMDrawRadialWaterBrush::Settings>* drawn) {
-    Lumora::RendererGLAccess::gl(brush).recorder = drawn;
+    Lumora::render::RenderStatistics& statistics = Lumora::render::currentStatistics();
+    statistics.radialDrawsOf = drawn ? &brush : nullptr;
+    statistics.radialDraws = drawn;
 }
 
 // While given a log, the renderer notes its initialize, resizeSurface and

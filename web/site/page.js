@@ -1,9 +1,11 @@
 'use strict';
 
 // The page's driver: sizes the canvas, turns pointer events into the scene's
-// touches and hovers, hands photographs in, and draws a frame only while the
-// scene asks for one or input has just arrived, so a resting page costs
-// nothing.
+// touches and hovers, hands photographs in, takes strokes back and brings
+// them back, sets the brush, and asks for display refreshes only while the
+// scene wants frames or input has just arrived, so a resting page costs
+// nothing. The module steps the scene 60 times a second whatever the
+// display's rate and draws only at a refresh where a step is due.
 (() => {
   // Pointer kinds, as the module's wcPointer takes them.
   const DOWN = 0, MOVE = 1, UP = 2, ALT_DOWN = 3, ALT_MOVE = 4, ALT_UP = 5;
@@ -22,10 +24,17 @@
   const message = document.getElementById('message');
   const dropZone = document.getElementById('drop-zone');
   const photoInput = document.getElementById('photo');
+  const undoButton = document.getElementById('undo');
+  const redoButton = document.getElementById('redo');
+  const brushPanel = document.getElementById('brush');
+  const brushToggle = document.getElementById('brush-toggle');
+  const sliders = Array.from(brushPanel.querySelectorAll('input[type=range]'));
 
   const params = new URLSearchParams(location.search);
-  // A fixed seed makes the same gestures paint the same picture.
-  const seed = (Number.parseInt(params.get('seed') || '0', 10) >>> 0) || 0;
+  // A fixed seed makes the same gestures paint the same picture. Without
+  // one the page picks one: a step back replays the session with it.
+  const seed = (Number.parseInt(params.get('seed') || '0', 10) >>> 0) ||
+    (crypto.getRandomValues(new Uint32Array(1))[0] || 1);
 
   let wc = null;          // the module, once loaded
   let running = false;    // a scene exists and draws
@@ -61,16 +70,26 @@
     if (running && !lost && !pending) pending = requestAnimationFrame(frame);
   }
 
-  function frame() {
+  // Bits of wcAdvance's answer.
+  const DREW = 1, MORE = 2;
+  function frame(time) {
     pending = 0;
     if (!running || lost) return;
-    const more = wc._wcFrame() !== 0;
-    // The drawing buffer still holds this frame until the task ends.
-    if (saveRequested) {
+    const answer = wc._wcAdvance(time);
+    // The drawing buffer holds a frame only until the task that drew it
+    // ends, so the picture is saved at a refresh that drew one.
+    if ((answer & DREW) && saveRequested) {
       saveRequested = false;
       savePicture();
     }
-    if (more) wake();
+    if (answer & MORE) wake();
+  }
+
+  // The buttons say whether there is anything to take back or bring back.
+  function showHistory() {
+    const state = running ? wc._wcHistory() : 0;
+    undoButton.disabled = !(state & 1);
+    redoButton.disabled = !(state & 2);
   }
 
   function savePicture() {
@@ -128,6 +147,7 @@
       photo = bitmap;
       message.hidden = true;
       handPhotoIn(true);
+      showHistory();
       photographs += 1;
       document.body.dataset.photographs = String(photographs);
     } catch (error) {
@@ -153,6 +173,10 @@
     sceneHeight = height;
     handPhotoIn(false);
     wc._wcResize(width, height);
+    // A new surface starts a new session; the drop size the scene picks
+    // depends on the surface.
+    showHistory();
+    if (!brushPanel.hidden) showBrush();
     wake();
   }
 
@@ -161,6 +185,7 @@
   function send(kind, event) {
     const box = canvas.getBoundingClientRect();
     wc._wcPointer(kind, (event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+    showHistory();
     wake();
   }
 
@@ -205,6 +230,9 @@
   }
   canvas.addEventListener('pointerup', endStroke);
   canvas.addEventListener('pointercancel', endStroke);
+  // The capture keeps a drag that crosses the controls or leaves the page
+  // painting; if the browser takes it away, the stroke ends there.
+  canvas.addEventListener('lostpointercapture', endStroke);
   canvas.addEventListener('pointerleave', (event) => {
     if (running) endHover(event);
   });
@@ -213,12 +241,56 @@
   function fadeOut() {
     if (!running) return;
     wc._wcFadeOut();
+    showHistory();
     wake();
   }
   function reset() {
     if (!running) return;
     wc._wcReset();
+    showHistory();
     wake();
+  }
+  // The module replays the session without the step (or with it again) at
+  // the next refresh, once for all the steps taken until then; the canvas
+  // shows the result, and painting goes on.
+  function step(back) {
+    if (!running || lost) return;
+    // A stroke under way ends with the step.
+    if (stroke) {
+      try { canvas.releasePointerCapture(stroke.id); } catch (error) { /* already released */ }
+      stroke = null;
+    }
+    hoverId = null;
+    if (back) wc._wcUndo(); else wc._wcRedo();
+    showHistory();
+    wake();
+  }
+
+  // The sliders take their ranges and steps from the module's table of
+  // brush controls, and show the value in force (the scene's own until
+  // moved).
+  function showBrush() {
+    for (const slider of sliders) {
+      const control = Number(slider.dataset.control);
+      slider.min = String(wc._wcBrushControl(control, 0));
+      slider.max = String(wc._wcBrushControl(control, 1));
+      slider.step = String(wc._wcBrushControl(control, 2));
+      slider.value = String(wc._wcBrushControl(control, 3));
+      slider.parentElement.querySelector('output').textContent = Number(slider.value).toFixed(2);
+    }
+  }
+  for (const slider of sliders) {
+    slider.addEventListener('input', () => {
+      if (!running) return;
+      wc._wcSetBrush(Number(slider.dataset.control), Number(slider.value));
+      slider.parentElement.querySelector('output').textContent = Number(slider.value).toFixed(2);
+      wake();
+    });
+  }
+  function toggleBrush() {
+    brushPanel.hidden = !brushPanel.hidden;
+    brushToggle.setAttribute('aria-expanded', String(!brushPanel.hidden));
+    if (!brushPanel.hidden && running) showBrush();
   }
   function save() {
     if (!running || lost) return;
@@ -229,18 +301,31 @@
   document.getElementById('fade').addEventListener('click', fadeOut);
   document.getElementById('reset').addEventListener('click', reset);
   document.getElementById('save').addEventListener('click', save);
+  undoButton.addEventListener('click', () => step(true));
+  redoButton.addEventListener('click', () => step(false));
+  brushToggle.addEventListener('click', toggleBrush);
   photoInput.addEventListener('change', () => {
     takePhoto(photoInput.files[0]);
     photoInput.value = '';
   });
 
   window.addEventListener('keydown', (event) => {
+    const key = event.key.toLowerCase();
+    // Z and Ctrl+Z (Cmd+Z) step back; Shift+Z, Y and their Ctrl forms step
+    // forward. Held down, they keep stepping.
+    if (!event.altKey && (key === 'z' || key === 'y')) {
+      if (event.target instanceof HTMLInputElement && event.target.type !== 'range') return;
+      step(key === 'z' && !event.shiftKey);
+      event.preventDefault();
+      return;
+    }
     if (event.ctrlKey || event.metaKey || event.altKey || event.repeat) return;
-    switch (event.key.toLowerCase()) {
+    switch (key) {
       case 'f': fadeOut(); break;
       case 'r': reset(); break;
       case 's': save(); break;
       case 'o': photoInput.click(); break;
+      case 'b': toggleBrush(); break;
       default: return;
     }
     event.preventDefault();
@@ -323,6 +408,7 @@
       if (Math.max(width, height) > maxSide) resizeTo(...surfaceSize());
     }
     document.body.dataset.state = 'running';
+    showHistory();
     wake();
   }
 

@@ -93,6 +93,13 @@ export class Browser {
     return new Page(this, sessionId);
   }
 
+  // A new tab, as a session of its own.
+  async newPage() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    return new Page(this, sessionId, targetId);
+  }
+
   async close() {
     try {
       await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
@@ -109,9 +116,14 @@ export class Browser {
 }
 
 export class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId = '') {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
+  }
+
+  async close() {
+    if (this.targetId) await this.browser.send('Target.closeTarget', { targetId: this.targetId });
   }
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }

@@ -2,7 +2,11 @@
 // plays a fixed gesture list with a fixed seed (a touch tap, a mouse drag, a
 // hovering pen, a fade-out, a lost and restored WebGL context, a photograph
 // through the picker, a narrower window, a photograph dropped on the page),
-// reads the pixels back and checks what a user would see.
+// reads the pixels back and checks what a user would see. Then, in tabs
+// whose display refreshes are driven by the test's own clock: the same
+// second of painting at 60, 120 and 144 Hz, undo and redo by keys and
+// buttons, a slider, a drag along the controls, the key hint, and the
+// controls on a phone-sized screen.
 //
 //   node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH]
 //                      [--shots DIR]
@@ -80,6 +84,29 @@ const FRAME_PROBE = `(() => {
     return id;
   };
   window.cancelAnimationFrame = (id) => { probe.pending.delete(id); cancel(id); };
+})();`;
+
+// Display refreshes on the test's clock instead of the browser's: the
+// page's animation-frame requests wait until __clock.run(hertz, ms) plays
+// that long of a display of that rate, each refresh with its time.
+const CLOCK = `(() => {
+  let queue = [];
+  let next = 1;
+  window.requestAnimationFrame = (callback) => { queue.push({ id: next, callback }); return next++; };
+  window.cancelAnimationFrame = (id) => { queue = queue.filter((entry) => entry.id !== id); };
+  const clock = { now: 0 };
+  clock.run = (hertz, ms) => {
+    const start = clock.now, count = Math.round((ms * hertz) / 1000);
+    for (let k = 1; k <= count; ++k) {
+      clock.now = start + (k * 1000) / hertz;
+      const due = queue;
+      queue = [];
+      for (const entry of due) entry.callback(clock.now);
+    }
+    clock.now = start + ms;
+    return queue.length;
+  };
+  Object.defineProperty(window, '__clock', { value: clock });
 })();`;
 
 const results = [];
@@ -534,6 +561,8 @@ async function main() {
 
     const glError = await page.evaluate(`document.getElementById('paper').getContext('webgl').getError()`);
     check('Web.NoGLError', glError === 0, `glGetError ${glError}`);
+
+    await toolChecks(browser, url);
   } finally {
     await browser.close();
     server.kill();
@@ -543,6 +572,259 @@ async function main() {
   const failed = results.filter((r) => !r.ok);
   console.log(failed.length ? `${failed.length} of ${results.length} checks failed` : `all ${results.length} checks passed`);
   process.exit(failed.length ? 1 : 0);
+}
+
+// A tab at a viewport whose refreshes run on the test's clock, started and
+// set up (its first half second played at 60 Hz).
+async function clockedPage(browser, url, view, consoleProblems) {
+  const page = await browser.newPage();
+  page.onEvent((method, params) => {
+    if (method === 'Runtime.exceptionThrown') {
+      consoleProblems.push(`exception: ${params.exceptionDetails.exception?.description || params.exceptionDetails.text}`);
+    } else if (method === 'Runtime.consoleAPICalled' && params.type === 'error') {
+      consoleProblems.push(`console.error: ${params.args.map((a) => a.value ?? a.description).join(' ')}`);
+    }
+  });
+  await page.send('Runtime.enable');
+  await page.send('Page.enable');
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: view.width, height: view.height, deviceScaleFactor: view.ratio, mobile: !!view.mobile,
+  });
+  if (view.mobile) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: CLOCK });
+  await page.send('Page.navigate', { url: `${url}?seed=${SEED}` });
+  await page.waitFor(`document.body && document.body.dataset.state === 'running'`, 20000, 'the clocked page to start');
+  await page.evaluate('window.__clock.run(60, 500)');
+  return page;
+}
+
+async function toolChecks(browser, url) {
+  const problems = [];
+  const view = { width: 540, height: 360, ratio: 1 };
+  const at = ([fx, fy]) => ({ x: fx * view.width, y: fy * view.height });
+  const play = (page, hertz, ms) => page.evaluate(`window.__clock.run(${hertz}, ${ms})`);
+  const mouse = (page, type, point, extra = {}) => page.send('Input.dispatchMouseEvent', { type, ...point, ...extra });
+  const key = async (page, keyName, modifiers = 0) => {
+    const code = `Key${keyName.toUpperCase()}`;
+    const vk = keyName.toUpperCase().charCodeAt(0);
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: keyName, code, modifiers, windowsVirtualKeyCode: vk });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: keyName, code, modifiers, windowsVirtualKeyCode: vk });
+  };
+  const click = async (page, selector) => {
+    const [x, y] = await page.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    await mouse(page, 'mouseMoved', { x, y });
+    await mouse(page, 'mousePressed', { x, y }, { button: 'left', buttons: 1, clickCount: 1 });
+    await mouse(page, 'mouseReleased', { x, y }, { button: 'left', buttons: 0, clickCount: 1 });
+  };
+  // A tap held for 100 ms of the page's clock, the mouse then parked.
+  const tap = async (page, point, hertz = 60) => {
+    await mouse(page, 'mouseMoved', at(point));
+    await mouse(page, 'mousePressed', at(point), { button: 'left', buttons: 1, clickCount: 1 });
+    await play(page, hertz, 100);
+    await mouse(page, 'mouseReleased', at(point), { button: 'left', buttons: 0, clickCount: 1 });
+    await mouse(page, 'mouseMoved', { x: view.width - 1, y: 1 });
+  };
+  let shots = 0;
+  const shot = async (page, name) => {
+    const png = await page.screenshot();
+    if (options.shots) writeFileSync(join(options.shots, `tools-${String(++shots).padStart(2, '0')}-${name}.png`), png);
+    return decodePng(png);
+  };
+  const masksOf = async (page) => (await page.evaluate(`['hint', 'keys', 'tools', 'message', 'brush'].map((id) => {
+      const e = document.getElementById(id);
+      if (!e || e.hidden || getComputedStyle(e).display === 'none') return null;
+      const r = e.getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    }).filter(Boolean)`)).map(([l, t, r, b]) => ({
+    x0: Math.floor((l - 8) * view.ratio), y0: Math.floor((t - 8) * view.ratio),
+    x1: Math.ceil((r + 8) * view.ratio), y1: Math.ceil((b + 8) * view.ratio),
+  }));
+  const same = (a, b, masks) => {
+    const { mean, off } = compare(a, b, masks);
+    return { ok: mean < 0.5 && off < 0.002, text: `mean difference ${mean.toFixed(2)}, ${(off * 100).toFixed(2)} % off by more than 8` };
+  };
+
+  // 1. A tap and one second of painting, on displays of three rates: the
+  // scene steps 60 times a second on each, so the pictures agree.
+  const TAP_POINT = [0.4, 0.45];
+  const paced = [];
+  for (const hertz of [60, 120, 144]) {
+    const page = await clockedPage(browser, url, view, problems);
+    const before = await shot(page, `${hertz}hz-before`);
+    await tap(page, TAP_POINT, hertz);
+    await play(page, hertz, 900);
+    paced.push({ hertz, before, picture: await shot(page, `${hertz}hz`), masks: await masksOf(page) });
+    await page.close();
+  }
+  // Still wet after a second at 60 steps a second: twice the steps would
+  // have spread it further.
+  const painted = changedInDisc(paced[0].before, paced[0].picture, TAP_POINT, 0.03, paced[0].masks);
+  for (const { hertz, picture, masks } of paced.slice(1)) {
+    const agreement = same(picture, paced[0].picture, masks);
+    check(`Web.PaintingAt${hertz}HzEqualsSixty`, agreement.ok && painted > 0.5,
+      `one second after a tap at ${hertz} Hz against 60 Hz: ${agreement.text}; ` +
+      `${(painted * 100).toFixed(0)} % of the pixels near the tap painted`);
+  }
+
+  // 2. Undo and redo, by keys and buttons, on one page at 60 Hz.
+  const page = await clockedPage(browser, url, view, problems);
+  const masks = await masksOf(page);
+  const A = [0.3, 0.4], B = [0.7, 0.45];
+  const bare = await shot(page, 'bare');
+  await tap(page, A);
+  await play(page, 60, 3000);
+  const first = await shot(page, 'first');
+  await tap(page, B);
+  await play(page, 60, 3000);
+  const both = await shot(page, 'both');
+  const buttons = () => page.evaluate(`['undo', 'redo'].map((id) => document.getElementById(id).disabled ? '-' : id).join(' ')`);
+  const pictures = { bare, first, both };
+  // What each step does, what the canvas must show after it, and which of
+  // the two buttons can be pressed then.
+  const steps = [
+    { how: 'Z', act: () => key(page, 'z'), shows: 'first', buttons: 'undo redo' },
+    { how: 'the Redo button', act: () => click(page, '#redo'), shows: 'both', buttons: 'undo -' },
+    { how: 'Ctrl+Z', act: () => key(page, 'z', 2), shows: 'first', buttons: 'undo redo' },
+    { how: 'the Undo button', act: () => click(page, '#undo'), shows: 'bare', buttons: '- redo' },
+    { how: 'Z with nothing left', act: () => key(page, 'z'), shows: 'bare', buttons: '- redo' },
+    { how: 'Y', act: () => key(page, 'y'), shows: 'first', buttons: 'undo redo' },
+    { how: 'Ctrl+Shift+Z', act: () => key(page, 'Z', 2 | 8), shows: 'both', buttons: 'undo -' },
+  ];
+  const log = [];
+  let stepsOk = true;
+  for (const step of steps) {
+    await step.act();
+    await mouse(page, 'mouseMoved', { x: view.width - 1, y: 1 });
+    await play(page, 60, 300);
+    const now = await shot(page, step.how.replace(/\W+/g, '-'));
+    const agreement = same(now, pictures[step.shows], masks);
+    const state = await buttons();
+    const ok = agreement.ok && state === step.buttons;
+    stepsOk = stepsOk && ok;
+    log.push(`${step.how}: ${ok ? 'ok' : `against ${step.shows} ${agreement.text}, buttons ${state}`}`);
+  }
+  const tookB = changedInDisc(first, both, B, 0.03, masks);
+  check('Web.UndoAndRedoReplayTheSession', stepsOk && tookB > 0.5,
+    `${(tookB * 100).toFixed(0)} % of the pixels near the second tap painted; ${log.join('; ')}`);
+
+  // 3. A slider: saturation 0 greys the paint of the next tap, and the
+  // change holds through a replay and a reset.
+  const C = [0.5, 0.3];
+  await key(page, 'b');
+  const sliderRange = await page.evaluate(`(() => {
+    const s = document.querySelector('#brush input[data-control="2"]');
+    const range = [s.min, s.max, s.value].join(' ');
+    s.value = '0';
+    s.dispatchEvent(new Event('input', { bubbles: true }));
+    return range;
+  })()`);
+  // Closed again, so that it covers nothing the pictures compare.
+  await key(page, 'b');
+  const grey = (picture, point, before) => {
+    // The chroma of the pixels the paint changed, over that of the same
+    // pixels before.
+    const cx = point[0] * picture.width, cy = point[1] * picture.height, r = 0.04 * picture.width;
+    let now = 0, was = 0, count = 0;
+    for (let y = Math.floor(cy - r); y < cy + r; ++y) {
+      for (let x = Math.floor(cx - r); x < cx + r; ++x) {
+        const i = (y * picture.width + x) * 4;
+        if (!differs(picture, before, i, 30)) continue;
+        const chroma = (p) => Math.max(p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]) - Math.min(p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]);
+        now += chroma(picture);
+        was += chroma(before);
+        count += 1;
+      }
+    }
+    return count > 20 ? now / Math.max(was, 1) : Infinity;
+  };
+  await tap(page, C);
+  await play(page, 60, 3000);
+  const greyed = await shot(page, 'grey');
+  const greyness = grey(greyed, C, both);
+  const colourfulness = grey(first, A, bare);
+  await key(page, 'z');
+  await play(page, 60, 300);
+  await key(page, 'y');
+  await play(page, 60, 300);
+  const replayed = same(await shot(page, 'grey-replayed'), greyed, masks);
+  await key(page, 'r');
+  await play(page, 60, 300);
+  await tap(page, C);
+  await play(page, 60, 3000);
+  const afterReset = grey(await shot(page, 'grey-after-reset'), C, bare);
+  check('Web.SliderSetsTheBrushFromItsFrame',
+    sliderRange === '0 3 1.2' && greyness < 0.8 && colourfulness > 1.1 && replayed.ok && afterReset < 0.8,
+    `saturation slider ${sliderRange}; paint's chroma over the background's: ${greyness.toFixed(2)} at 0, ` +
+    `${colourfulness.toFixed(2)} at the scene's own; after undo and redo ${replayed.text}; after a reset ${afterReset.toFixed(2)}`);
+
+  // 4. A drag that runs along the tools and is released there: the canvas
+  // keeps the pointer, so the drops go on under the tools (their paint
+  // spreads out above them), the stroke ends there, and the next tap
+  // paints while a bare move does not.
+  await key(page, 'r');
+  await play(page, 60, 300);
+  const clean = await shot(page, 'clean');
+  const bar = await page.evaluate(`(() => { const r = document.getElementById('tools').getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom]; })()`);
+  const middle = (bar[1] + bar[3]) / 2;
+  await mouse(page, 'mouseMoved', { x: bar[0] + 20, y: bar[1] - 40 });
+  await mouse(page, 'mousePressed', { x: bar[0] + 20, y: bar[1] - 40 }, { button: 'left', buttons: 1, clickCount: 1 });
+  await play(page, 60, 50);
+  for (let i = 0; i <= 12; ++i) {
+    await mouse(page, 'mouseMoved', { x: bar[0] + 20 + (bar[2] - bar[0] - 40) * i / 12, y: middle }, { button: 'left', buttons: 1 });
+    await play(page, 60, 20);
+  }
+  await mouse(page, 'mouseReleased', { x: bar[2] - 20, y: middle }, { button: 'left', buttons: 0, clickCount: 1 });
+  const MOVE_FROM = [0.1, 0.2], MOVE_TO = [0.4, 0.2], Q = [0.75, 0.25];
+  for (let i = 0; i <= 8; ++i) {
+    await mouse(page, 'mouseMoved', at([MOVE_FROM[0] + (MOVE_TO[0] - MOVE_FROM[0]) * i / 8, MOVE_FROM[1]]));
+    await play(page, 60, 20);
+  }
+  await tap(page, Q);
+  await play(page, 60, 3000);
+  const released = await shot(page, 'released');
+  const aboveBarEnd = changedInDisc(clean, released, [(bar[2] - 40) / view.width, (bar[1] - 20) / view.height], 0.02, masks);
+  const atQ = changedInDisc(clean, released, Q, 0.03, masks);
+  const alongMove = pathCoverage(clean, released, MOVE_FROM, MOVE_TO, 0.02, masks);
+  check('Web.DragOverTheToolsKeepsPainting', aboveBarEnd > 0.3 && atQ > 0.5 && alongMove < 0.05,
+    `${(aboveBarEnd * 100).toFixed(0)} % changed above the drag's end on the tools; ` +
+    `${(atQ * 100).toFixed(0)} % near the next tap; paint along a bare move ${(alongMove * 100).toFixed(0)} %`);
+  const keysHint = await page.evaluate(`(() => { const e = document.getElementById('keys'); const r = e.getBoundingClientRect();
+    return { shown: getComputedStyle(e).display !== 'none' && r.width > 0 && r.left >= 0 && r.right <= innerWidth, text: e.textContent }; })()`);
+  check('Web.KeysAreShownWithAKeyboard', keysHint.shown && /Z undo/.test(keysHint.text) && /Y redo/.test(keysHint.text),
+    `"${keysHint.text}", ${keysHint.shown ? 'shown' : 'not shown'}`);
+  await page.close();
+
+  // 5. A phone: every control a finger's size, on the screen, none over
+  // another, the brush open; no key hint without a keyboard.
+  const phone = await clockedPage(browser, url, { width: 390, height: 844, ratio: 2, mobile: true }, problems);
+  await phone.evaluate(`document.getElementById('brush-toggle').click()`);
+  const layout = await phone.evaluate(`(() => {
+    const boxes = [...document.querySelectorAll('#tools .tool, #brush input')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { name: e.id || e.dataset.control || e.textContent.trim(), l: r.left, t: r.top, r: r.right, b: r.bottom };
+    });
+    const keys = getComputedStyle(document.getElementById('keys')).display;
+    const panels = ['tools', 'brush'].map((id) => document.getElementById(id).getBoundingClientRect())
+      .map((r) => ({ l: r.left, t: r.top, r: r.right, b: r.bottom }));
+    return { boxes, keys, panels, width: innerWidth, height: innerHeight };
+  })()`);
+  const overlap = (a, b) => a.l < b.r - 0.5 && b.l < a.r - 0.5 && a.t < b.b - 0.5 && b.t < a.b - 0.5;
+  const faults = [];
+  for (const box of layout.boxes) {
+    if (box.r - box.l < 44 || box.b - box.t < 44) faults.push(`${box.name} ${(box.r - box.l).toFixed(0)}x${(box.b - box.t).toFixed(0)}`);
+    if (box.l < 0 || box.t < 0 || box.r > layout.width || box.b > layout.height) faults.push(`${box.name} off the screen`);
+  }
+  layout.boxes.forEach((a, i) => layout.boxes.slice(i + 1).forEach((b) => {
+    if (overlap(a, b)) faults.push(`${a.name} over ${b.name}`);
+  }));
+  if (overlap(layout.panels[0], layout.panels[1])) faults.push('the brush over the tools');
+  if (layout.keys !== 'none') faults.push('a key hint on a phone');
+  check('Web.ControlsFitAFinger', faults.length === 0 && layout.boxes.length === 11,
+    `${layout.boxes.length} controls on ${layout.width}x${layout.height}${faults.length ? `: ${faults.join(', ')}` : ', each at least 44 px'}`);
+  await phone.close();
+  check('Web.ClockedPagesWithoutConsoleError', problems.length === 0, problems.join('\n     '));
 }
 
 if (options.shots) mkdirSync(options.shots, { recursive: true });

@@ -1,0 +1,125 @@
+#include "kivcommon/render/frame/FrameNotes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kivcommon/render/gl/PerContext.h"
+
+namespace Lumora {
+namespace render {
+namespace {
+
+// The one place the notes live (see the header for why by context).
+PerContext<FrameNotes>& notesByContext() {
+    static PerContext<FrameNotes> notes;
+    return notes;
+}
+
+// region widened by x0..x1, y0..y1. A NaN edge must make the region the
+// whole texture, not vanish in a comparison: readers check the edges before
+// they trust them.
+void widen(DrawnRegion& r, int width, int height, float x0, float y0, float x1, float y1) {
+    if (!r.any) {
+        r = DrawnRegion{true, x0, y0, x1, y1, width, height};
+        return;
+    }
+    r.x0 = x0 < r.x0 || std::isnan(x0) ? x0 : r.x0;
+    r.y0 = y0 < r.y0 || std::isnan(y0) ? y0 : r.y0;
+    r.x1 = x1 > r.x1 || std::isnan(x1) ? x1 : r.x1;
+    r.y1 = y1 > r.y1 || std::isnan(y1) ? y1 : r.y1;
+    r.width = width;
+    r.height = height;
+}
+
+}  // namespace
+
+int texelWithin(double texel, int side) {
+    return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
+}
+
+FrameNotes& FrameNotes::current() { return notesByContext().current(); }
+
+void FrameNotes::withdraw(DeferredDraw* draw) {
+    notesByContext().forEach([draw](FrameNotes& notes) {
+        std::vector<DeferredDraw*>& list = notes.mDeferred;
+        list.erase(std::remove(list.begin(), list.end(), draw), list.end());
+    });
+}
+
+void FrameNotes::forgetReader(const void* reader) {
+    notesByContext().forEach([reader](FrameNotes& notes) {
+        for (Drawn& d : notes.mDrawn) {
+            d.readers.erase(
+                std::remove_if(d.readers.begin(), d.readers.end(),
+                               [reader](const Reader& r) { return r.reader == reader; }),
+                d.readers.end());
+        }
+    });
+}
+
+void FrameNotes::defer(DeferredDraw* draw) {
+    if (std::find(mDeferred.begin(), mDeferred.end(), draw) != mDeferred.end()) return;
+    mDeferred.push_back(draw);
+}
+
+void FrameNotes::flush() {
+    // Each is out of the list before it draws, so that a flush that defers
+    // again, or fails to withdraw, cannot keep the loop going.
+    while (!mDeferred.empty()) {
+        DeferredDraw* const draw = mDeferred.front();
+        mDeferred.erase(mDeferred.begin());
+        draw->flushDeferred();
+    }
+}
+
+const FrameNotes::Drawn* FrameNotes::find(unsigned texture) const {
+    for (const Drawn& d : mDrawn) {
+        if (d.texture == texture) return &d;
+    }
+    return nullptr;
+}
+
+FrameNotes::Drawn& FrameNotes::entryFor(unsigned texture) {
+    for (Drawn& d : mDrawn) {
+        if (d.texture == texture) return d;
+    }
+    mDrawn.push_back({texture, DrawnTexture{}, {}});
+    return mDrawn.back();
+}
+
+void FrameNotes::noteDrawn(unsigned texture, int width, int height) {
+    noteRegion(texture, width, height, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void FrameNotes::noteRegion(unsigned texture, int width, int height, float x0, float y0,
+                            float x1, float y1) {
+    if (texture == 0) return;
+    Drawn& d = entryFor(texture);
+    ++d.what.draws;
+    d.what.width = width;
+    d.what.height = height;
+    for (Reader& r : d.readers) widen(r.region, width, height, x0, y0, x1, y1);
+}
+
+DrawnTexture FrameNotes::drawn(unsigned texture) const {
+    if (texture == 0) return DrawnTexture{};
+    const Drawn* d = find(texture);
+    return d ? d->what : DrawnTexture{};
+}
+
+DrawnRegion FrameNotes::take(unsigned texture, const void* reader) {
+    if (texture == 0) return DrawnRegion{};
+    Drawn& d = entryFor(texture);
+    for (Reader& r : d.readers) {
+        if (r.reader == reader) {
+            const DrawnRegion taken = r.region;
+            r.region = DrawnRegion{};
+            return taken;
+        }
+    }
+    d.readers.push_back({reader, DrawnRegion{}});
+    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d.what.width, d.what.height};
+}
+
+}  // namespace render
+}  // namespace Lumora

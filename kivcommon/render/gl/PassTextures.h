@@ -1,0 +1,33 @@
+#pragma once
+
+namespace Lumora {
+namespace render {
+
+// What every renderer's draw() leaves behind, whatever it did: texture 0 on
+// each unit it bound, unit 0 active, blending and the scissor test off. The
+// framebuffer and the viewport stay as the caller bound them (TargetGuard
+// puts them back where a pass moves them). One rule for all renderers, so
+// that none depends on what another one left, and a caller's own GL code
+// finds the same state after any of them.
+//
+// A pass binds its textures through this and ends with end() (or goes out
+// of scope); only the units it bound are touched again.
+class PassTextures {
+public:
+    PassTextures() = default;
+    ~PassTextures() { end(); }
+    PassTextures(const PassTextures&) = delete;
+    PassTextures& operator=(const PassTextures&) = delete;
+
+    // Binds name to GL_TEXTURE_2D on unit (0 to 31).
+    void bind(int unit, unsigned name);
+    // Puts the state back by the rule above; a second call does nothing.
+    void end();
+
+private:
+    unsigned mUnits = 0;
+    bool mEnded = false;
+};
+
+}  // namespace render
+}  // namespace Lumora
