@@ -58,7 +58,8 @@ const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
 const float kWash = 0.45;
 const float kBare = 0.035;
 const float kCovered = 0.08;
-const float kEdge = 2.0;
+const float kEdge = 0.8;
+const float kEdgeShade = 0.3;
 const float kUneven = 0.12;
 const float kWet = 0.15;
 const float kTooth = 0.1;
@@ -90,6 +91,8 @@ void main() {
     float grey = dot(colour, kLuminance);
     colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);
     vec3 layer = exp2(log2(colour) * max(power, 0.0));
+    // On dark colours a power alone turns the band black.
+    layer *= 1.0 - kEdgeShade * edge;
     float heavy = 1.0 - dot(layer, kLuminance);
     layer *= 1.0 - grain * (kTooth + kSettle * heavy);
 
