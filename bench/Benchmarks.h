@@ -11,6 +11,7 @@ void registerFlowBenchmarks();
 void registerStartupBenchmarks();
 void registerRestBenchmarks();
 void registerKeepBenchmarks();
+void registerTapBenchmarks();
 void registerUndoBenchmarks();
 
 // Surfaces of the full-frame and start-up rows.
@@ -55,6 +56,22 @@ inline std::string startupName() { return "startup/" + sizeName(kStartupSurface.
 // The painting's read-back for a lost context, beside 100-drop frames.
 constexpr Surface kKeepSurface = {1080, 1920};
 inline std::string keepName() { return "keep/" + sizeName(kKeepSurface.width, kKeepSurface.height); }
+// One tap on a resting canvas, in a corner (fractions of the surface, origin
+// top left), on both frame surfaces: the frames of its drop spreading, the
+// kSpreadFirst-th to the kSpreadLast-th after the touch (the first one counts
+// as 1), and every frame until the scene rests; kTaps taps, each on clean
+// paper. Under frame/, so that the two-thread run takes them too.
+struct TapPoint {
+    float x;
+    float y;
+};
+constexpr TapPoint kTap = {0.1f, 0.1f};
+constexpr int kSpreadFirst = 10;
+constexpr int kSpreadLast = 120;
+constexpr int kTaps = 3;
+inline std::string cornerTapName(int width, int height) {
+    return "frame/" + sizeName(width, height) + "/corner_tap";
+}
 inline std::string restName(const char* what) { return std::string("rest/") + what; }
 // A step back after a minute of painting at 60 frames a second.
 constexpr Surface kUndoSurface = {1080, 1920};

@@ -6,10 +6,13 @@
 //       file of another run)
 //   watercolor_bench --from-rows=FILE [--two-threads-rows=FILE] [--table=FILE]
 //       the table from the rows of earlier runs, nothing run
+//   --process-rows=FILE (repeatable, either way): the rows of the drop goals'
+//       frames from further processes, for their spread
 //   watercolor_bench --gl-renderer                       print the GL renderer
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +50,8 @@ struct FrameGoal {
 constexpr Surface kGoalSurface = {1080, 1920};
 constexpr FrameGoal kFrameGoals[] = {{100, 2.0}, {1000, 2.5}, {0, 0.9}};
 constexpr double kFirstTouchGoal = 2.0;
+constexpr double kCornerTapGoal = 1.2;
+constexpr double kStartupGoal = 3.0;
 constexpr int kFlowGoalSize = 1024;
 constexpr double kFlowGoal = 3.0;
 
@@ -62,6 +67,8 @@ const FrameGoal* frameGoal(const Surface& s, int drops) {
 struct Runs {
     const CollectingReporter& all;
     const CollectingReporter& twoThreads;
+    // The heavy frame rows again, each file from a process of its own.
+    const std::vector<CollectingReporter>& processes;
 };
 
 const Row* usable(const Row* row) { return row && !row->error ? row : nullptr; }
@@ -142,7 +149,31 @@ void goalTable(std::ostream& out, const Runs& runs) {
                  {"wall with 2 threads", counterOf(two, "ratio")},
                  {"CPU with 2 threads", counterOf(two, "cpu_ratio")}});
     }
+    {
+        const std::string name = cornerTapName(kGoalSurface.width, kGoalSurface.height);
+        const Row* one = usable(runs.all.find(name));
+        const Row* two = usable(runs.twoThreads.find(name));
+        goalRow(out,
+                "one tap in a corner, spreading (frames " + std::to_string(kSpreadFirst) + " to " +
+                    std::to_string(kSpreadLast) + " after it) ≤ " + fixed(kCornerTapGoal, 1) +
+                    "× the reference",
+                kCornerTapGoal,
+                {{"wall with " + threads + " threads", counterOf(one, "ratio")},
+                 {"CPU with " + threads + " threads", counterOf(one, "cpu_ratio")},
+                 {"wall with 2 threads", counterOf(two, "ratio")},
+                 {"CPU with 2 threads", counterOf(two, "cpu_ratio")}});
+        // No limit is set for it: the figure to cut.
+        auto frames = [](const Row* row, const char* counter) {
+            return row ? fixed(row->counter(counter), 0) + " frames" : std::string(kMissing);
+        };
+        out << "| one tap, touch to rest, in reference frames | " << frames(one, "rest_wall_frames") << " | "
+            << frames(one, "rest_cpu_frames") << " | " << frames(two, "rest_wall_frames") << " | "
+            << frames(two, "rest_cpu_frames") << " | no limit; the scene rests on frame "
+            << (one ? fixed(one->counter("rest_frame"), 0) : std::string("?")) << " |\n";
+    }
     const Row* startup = usable(runs.all.find(startupName()));
+    goalRow(out, "start-up ≤ " + fixed(kStartupGoal, 0) + "× a cold start of the reference, shader cache off",
+            kStartupGoal, {{"wall", counterOf(startup, "ratio")}, {"", 0.0}, {"", 0.0}, {"", 0.0}});
     goalRow(out, "first frame with a drop ≤ " + fixed(kFirstTouchGoal, 0) + "× a steady one-drop frame",
             kFirstTouchGoal,
             {{"wall", counterOf(startup, "touch_ratio")}, {"CPU", counterOf(startup, "touch_cpu_ratio")},
@@ -189,6 +220,99 @@ void frameTable(std::ostream& out, const Runs& runs) {
             cells(two);
             if (const FrameGoal* g = frameGoal(s, drops)) out << "≤ " << fixed(g->limit, 1) << "×";
             out << " |\n";
+        }
+    }
+    out << "\n";
+}
+
+// The heavy frames differ from process to process more than from frame to
+// frame (where llvmpipe's threads and the buffers land): each goal's ratio
+// in every process that ran it, the run's first and then each of its own.
+void processTable(std::ostream& out, const Runs& runs) {
+    if (runs.processes.empty()) return;
+    out << "### From process to process\n\n"
+           "The frame rows of the drop goals in "
+        << runs.processes.size() + 1
+        << " processes: the run's own, then each again in a fresh process, one after\n"
+           "the other, with llvmpipe's own thread count.\n\n"
+           "| live drops | ratio in each process | CPU ratio in each process | ratio, least to most | "
+           "CPU ratio, least to most |\n"
+           "|---:|---|---|---:|---:|\n";
+    for (const FrameGoal& g : kFrameGoals) {
+        if (g.drops == 0) continue;
+        const std::string name = frameName(kGoalSurface.width, kGoalSurface.height, g.drops);
+        std::vector<const CollectingReporter*> all{&runs.all};
+        for (const CollectingReporter& r : runs.processes) all.push_back(&r);
+        std::string walls, cpus;
+        double wallLeast = 0.0, wallMost = 0.0, cpuLeast = 0.0, cpuMost = 0.0;
+        int seen = 0;
+        for (const CollectingReporter* r : all) {
+            const Row* row = usable(r->find(name));
+            const std::string gap = walls.empty() ? "" : ", ";
+            if (!row) {
+                walls += gap + kMissing;
+                cpus += gap + kMissing;
+                continue;
+            }
+            const double wall = row->counter("ratio");
+            const double cpu = row->counter("cpu_ratio");
+            walls += gap + times(wall);
+            cpus += gap + times(cpu);
+            wallLeast = seen ? std::min(wallLeast, wall) : wall;
+            wallMost = seen ? std::max(wallMost, wall) : wall;
+            cpuLeast = seen ? std::min(cpuLeast, cpu) : cpu;
+            cpuMost = seen ? std::max(cpuMost, cpu) : cpu;
+            ++seen;
+        }
+        out << "| " << g.drops << " | " << walls << " | " << cpus << " | ";
+        if (seen)
+            out << times(wallLeast) << " to " << times(wallMost) << " | " << times(cpuLeast) << " to "
+                << times(cpuMost) << " |\n";
+        else
+            out << kMissing << " | " << kMissing << " |\n";
+    }
+    out << "\n";
+}
+
+void tapTable(std::ostream& out, const Runs& runs) {
+    out << "### One tap\n\n"
+           "One tap at ("
+        << fixed(kTap.x, 1) << ", " << fixed(kTap.y, 1)
+        << ") of the surface (from the top left) on a resting canvas, then every\n"
+           "frame until the scene stops asking for them, each beside the reference frame timed just\n"
+           "before it; the component driven directly, as in the full frame. Before each tap a reset\n"
+           "and the frames it takes, so that every tap finds clean paper; one tap before them, not\n"
+           "timed, so that none is a process's first. Spreading: the frames "
+        << kSpreadFirst << " to " << kSpreadLast
+        << " after the\n"
+           "touch (fewer if the scene rests first) against their references, in sum. Touch to rest:\n"
+           "every frame from the touch to the one that answers that it wants no more, over the median\n"
+           "reference frame of the same tap. Medians of "
+        << kTaps << " taps.\n\n"
+           "The last four columns: one more tap with its frames split into their passes, each\n"
+           "ended by a pixel read (the drop pass with the advection after it, while drops are left;\n"
+           "the composite with its look layer), over the same spreading frames' references.\n\n"
+           "| surface | threads | spreading frames | spreading ratio | spreading CPU ratio | "
+           "rests on frame | touch to rest, wall (reference frames) | touch to rest, CPU (reference frames) | "
+           "drop pass ÷ reference | its CPU | composite ÷ reference | its CPU |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const Surface& s : kFrameSurfaces) {
+        const std::string name = cornerTapName(s.width, s.height);
+        for (const CollectingReporter* r : {&runs.all, &runs.twoThreads}) {
+            const Row* row = r->find(name);
+            out << "| " << s.width << " × " << s.height << " | "
+                << (r == &runs.all ? defaultThreads(runs) : std::string("2")) << " | ";
+            if (!row || row->error) {
+                out << (row ? row->message : kMissing) << " | | | | | | | | | |\n";
+                continue;
+            }
+            out << fixed(row->counter("spread_frames"), 0) << " | " << times(row->counter("ratio")) << " | "
+                << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("rest_frame"), 0) << " | "
+                << fixed(row->counter("rest_wall_frames"), 1) << " | "
+                << fixed(row->counter("rest_cpu_frames"), 1) << " | " << times(row->counter("drops_ratio"))
+                << " | " << times(row->counter("drops_cpu_ratio")) << " | "
+                << times(row->counter("composite_ratio")) << " | " << times(row->counter("composite_cpu_ratio"))
+                << " |\n";
         }
     }
     out << "\n";
@@ -444,7 +568,8 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    std::string tablePath, rowsPath, fromRowsPath, twoThreadsPath;
+    std::string tablePath, rowsPath, fromRowsPath, twoThreadsPath, processRowsPath;
+    std::vector<std::string> processRowsPaths;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         auto value = [&arg](const char* flag, std::string& into) {
@@ -454,10 +579,13 @@ int main(int argc, char** argv) {
             return true;
         };
         if (!value("--table=", tablePath) && !value("--rows=", rowsPath) &&
-            !value("--from-rows=", fromRowsPath) && !value("--two-threads-rows=", twoThreadsPath)) {
+            !value("--from-rows=", fromRowsPath) && !value("--two-threads-rows=", twoThreadsPath) &&
+            !value("--process-rows=", processRowsPath)) {
             std::fprintf(stderr, "unknown argument: %s\n", argv[k]);
             return 2;
         }
+        if (!processRowsPath.empty()) processRowsPaths.push_back(processRowsPath);
+        processRowsPath.clear();
     }
 
     bench::CollectingReporter reporter, twoThreads;
@@ -468,6 +596,7 @@ int main(int argc, char** argv) {
         }
     } else {
         bench::registerFrameBenchmarks();
+        bench::registerTapBenchmarks();
         bench::registerPaintBenchmarks();
         bench::registerFlowBenchmarks();
         bench::registerStartupBenchmarks();
@@ -486,10 +615,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const bench::Runs runs{reporter, twoThreads};
+    std::vector<bench::CollectingReporter> processes(processRowsPaths.size());
+    for (size_t k = 0; k < processRowsPaths.size(); ++k) {
+        if (!processes[k].load(processRowsPaths[k])) {
+            std::fprintf(stderr, "cannot read the rows in %s\n", processRowsPaths[k].c_str());
+            return 1;
+        }
+    }
+    const bench::Runs runs{reporter, twoThreads, processes};
     std::ostringstream table;
     bench::goalTable(table, runs);
+    bench::processTable(table, runs);
     bench::frameTable(table, runs);
+    bench::tapTable(table, runs);
     bench::passTable(table, reporter);
     bench::paintTable(table, reporter);
     bench::flowTable(table, reporter);

@@ -16,10 +16,18 @@ set(WATERCOLOR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TilmoWaterColor)
 file(RELATIVE_PATH WATERCOLOR_BIN_TO_LIB
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 
+# Every installed binary is linked with its installed search path, also in
+# the build tree: CMake would otherwise link the build tree's path padded
+# with ':' (room for rewriting it on install), and an empty element makes
+# the loader search the folder the program is started from. The libraries
+# lie side by side in both trees.
+#
 # Hosts load and link the libraries by these exact names: no version suffix
 # and no soname link.
-set_target_properties(tilmoKivCommon PROPERTIES EXPORT_NAME KivCommon INSTALL_RPATH "$ORIGIN")
-set_target_properties(tilmoWaterColor PROPERTIES EXPORT_NAME WaterColor INSTALL_RPATH "$ORIGIN")
+set_target_properties(tilmoKivCommon PROPERTIES EXPORT_NAME KivCommon INSTALL_RPATH "$ORIGIN"
+  BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(tilmoWaterColor PROPERTIES EXPORT_NAME WaterColor INSTALL_RPATH "$ORIGIN"
+  BUILD_WITH_INSTALL_RPATH ON)
 # The engine's headers name EGL and GLES 2 types; the package finds them on
 # the host's machine.
 target_link_libraries(tilmoKivCommon INTERFACE $<INSTALL_INTERFACE:TilmoWaterColor::GLES2>)
@@ -31,7 +39,7 @@ set_property(TARGET androidlog PROPERTY INTERFACE_INCLUDE_DIRECTORIES
 set_target_properties(androidlog PROPERTIES EXPORT_NAME AndroidLog)
 get_target_property(watercolor_log_type androidlog TYPE)
 if(watercolor_log_type STREQUAL "SHARED_LIBRARY")
-  set_target_properties(androidlog PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(androidlog PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 endif()
 set(watercolor_export_targets androidlog tilmoKivCommon tilmoWaterColor)
 set(WATERCOLOR_PC_LIBS "-ltilmoKivCommon")
@@ -54,7 +62,10 @@ install(TARGETS ${watercolor_export_targets} EXPORT TilmoWaterColorTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 if(TARGET watercolor-host)
-  set_target_properties(watercolor-host PROPERTIES INSTALL_RPATH "$ORIGIN/${WATERCOLOR_BIN_TO_LIB}")
+  # The second element is the build tree's layout (host/ beside the
+  # libraries); in an installed tree it is the prefix, which holds none.
+  set_target_properties(watercolor-host PROPERTIES
+    INSTALL_RPATH "$ORIGIN/${WATERCOLOR_BIN_TO_LIB};$ORIGIN/.." BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS watercolor-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

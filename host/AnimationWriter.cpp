@@ -12,6 +12,13 @@ AnimationWriter::~AnimationWriter() {
     if (mEncoder) WebPAnimEncoderDelete(mEncoder);
 }
 
+bool AnimationWriter::fits(int width, int height, std::string& error) {
+    if (width <= WEBP_MAX_DIMENSION && height <= WEBP_MAX_DIMENSION) return true;
+    error = "an animation cannot be " + std::to_string(width) + "x" + std::to_string(height) + ": WebP takes at most " +
+            std::to_string(WEBP_MAX_DIMENSION) + " pixels a side (lower --scale, or --no-animation)";
+    return false;
+}
+
 bool AnimationWriter::begin(int width, int height, double framesPerSecond, std::string& error) {
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options)) {

@@ -19,6 +19,9 @@ public:
     AnimationWriter(const AnimationWriter&) = delete;
     AnimationWriter& operator=(const AnimationWriter&) = delete;
 
+    // Whether an animation of width x height can be written; if not, error
+    // says why in one line. Asked before the first frame is drawn.
+    static bool fits(int width, int height, std::string& error);
     bool begin(int width, int height, double framesPerSecond, std::string& error);
     // frame must have the size given to begin.
     bool add(const Image& frame, std::string& error);

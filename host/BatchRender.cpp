@@ -91,26 +91,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-// The folder of each photograph: its name without the extension, and
-// where two photographs would share one, the extension kept, then a number.
-std::vector<std::string> folderNames(const std::vector<std::string>& photographs) {
-    std::vector<std::string> names;
-    for (const std::string& photo : photographs) {
-        const std::string base = baseName(photo);
-        const size_t dot = base.rfind('.');
-        std::string name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-        auto taken = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-        if (taken(name)) {
-            std::string dashed = base;
-            std::replace(dashed.begin(), dashed.end(), '.', '-');
-            name = dashed;
-            for (int n = 2; taken(name); ++n) name = dashed + "-" + std::to_string(n);
-        }
-        names.push_back(name);
-    }
-    return names;
-}
-
 struct Job {
     std::string photograph;
     std::string folder;
@@ -227,6 +207,14 @@ int runBatch(const RenderOptions& options) {
         reportProblem("option --out: several photographs need an output folder, not standard output");
         return 2;
     }
+    // Each render writes its movies into its own folder under their names.
+    for (const std::string* movie : {&options.video, &options.gif}) {
+        if (!movie->empty() && !isPlainName(baseName(*movie))) {
+            reportProblem(std::string("option ") + (movie == &options.video ? "--video" : "--gif") + ": '" + *movie +
+                          "' names no file for each photograph's folder");
+            return 2;
+        }
+    }
     std::vector<std::string> photographs;
     if (!listPhotographs(options.common.backgrounds, photographs, error)) {
         reportProblem(error);
@@ -257,9 +245,15 @@ int runBatch(const RenderOptions& options) {
         reportProblem(error);
         return 1;
     }
-    const std::vector<std::string> names = folderNames(photographs);
+    const std::vector<std::string> names = resultFolderNames(photographs);
     std::vector<Job> jobs(photographs.size());
     for (size_t i = 0; i < jobs.size(); ++i) {
+        // Whatever the photographs are called, every render writes inside
+        // --out, each into a folder of its own.
+        if (!isPlainName(names[i])) {
+            reportProblem("'" + photographs[i] + "' gives no folder name inside --out");
+            return 1;
+        }
         jobs[i].photograph = photographs[i];
         jobs[i].folder = outputs.path(names[i]);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/SurfaceSize.h"
+#include "host/Text.h"
 
 namespace host {
 
@@ -11,7 +12,7 @@ bool parseBrushControl(BrushControl control, const std::string& text, BrushContr
     const BrushControlInfo& info = brushControlInfo(control);
     double parsed = 0.0;
     if (!parseDecimal(text, parsed) || !(parsed >= info.minimum && parsed <= info.maximum)) {
-        problem = "'" + text + "' is not " + info.what;
+        problem = quoted(text) + " is not " + info.what;
         return false;
     }
     into.set[control] = true;

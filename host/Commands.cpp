@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdio_ext.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <GLES2/gl2.h>
 
@@ -16,6 +20,18 @@ namespace host {
 void reportProblem(const std::string& message) {
     // Names and lines from files are shown as text, never as terminal commands.
     std::fprintf(stderr, "watercolor-host: %s\n", printable(message).c_str());
+}
+
+int flushSummary(FILE* stream, const std::string& done) {
+    errno = 0;
+    if (std::fflush(stream) == 0 && !std::ferror(stream)) return 0;
+    const int reason = errno ? errno : EIO;
+    reportProblem(done + ", but the summary cannot be written to standard output: " + std::strerror(reason));
+    // What could not be written goes, so that no later flush reports it
+    // a second time.
+    __fpurge(stream);
+    std::clearerr(stream);
+    return 1;
 }
 
 bool startScene(const CommonOptions& options, const Pictures& pictures, int width, int height,

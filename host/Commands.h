@@ -15,6 +15,12 @@ class Pictures;
 // The line printed for a problem: "watercolor-host: " and the message.
 void reportProblem(const std::string& message);
 
+// What a command printed on stream (its summary) made to reach it once its
+// results are in place, done saying what they are: 0, or 1 after one line
+// that says what was done and what could not be written. Nothing of the
+// summary is left to be written again.
+int flushSummary(FILE* stream, const std::string& done);
+
 // Each returns the process exit status: 0 done, 1 a problem while running,
 // 2 a bad command line. Problems are one line on standard error.
 int runRender(const std::vector<std::string>& arguments);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "host/Files.h"
 #include "host/SurfaceSize.h"
+#include "host/Text.h"
 
 namespace host {
 namespace {
@@ -39,6 +41,12 @@ const KindName kKindNames[] = {
 const char* const kPictureKeywords[6] = {"bg", "noise", "tube", "mask1", "mask2", "mask3"};
 
 constexpr long kMaxFrame = 10000000;
+// A header line names a file of at most PATH_MAX bytes, each \xNN at
+// worst; an event line is a few dozen bytes.
+constexpr size_t kMaxLineBytes = 20000;
+// Far more than a hand, a pen and a stalled frame's worth of mouse moves;
+// each event costs the effect some microseconds within its frame.
+constexpr long kMaxEventsPerFrame = 4096;
 // Fractions well outside the surface are almost always pixels typed by
 // mistake.
 constexpr double kMinFraction = -1.0;
@@ -135,11 +143,11 @@ std::string allEventNames() {
 bool parsePosition(const std::string& word, float& value, std::string& problem) {
     double parsed = 0.0;
     if (!parseDecimal(word, parsed)) {
-        problem = "'" + word + "' is not a number";
+        problem = quoted(word) + " is not a number";
         return false;
     }
     if (parsed < kMinFraction || parsed > kMaxFraction) {
-        problem = "position " + word + " is outside -1 to 2 (0 to 1 is across the surface, beyond that off its edges)";
+        problem = "position " + shortened(word) + " is outside -1 to 2 (0 to 1 is across the surface, beyond that off its edges)";
         return false;
     }
     value = static_cast<float>(parsed);
@@ -181,8 +189,22 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
     };
     std::vector<std::string> headers;  // the header keywords seen
     std::vector<std::string> words;
+    long eventsInFrame = 0;
+    // Every event of a frame counts against the frame's bound.
+    auto addEvent = [&](const GestureEvent& event) {
+        eventsInFrame = !script.events.empty() && script.events.back().frame == event.frame ? eventsInFrame + 1 : 1;
+        if (eventsInFrame > kMaxEventsPerFrame) {
+            return fail("more than " + std::to_string(kMaxEventsPerFrame) + " events in frame " +
+                        std::to_string(event.frame));
+        }
+        script.events.push_back(event);
+        return true;
+    };
     while (std::getline(lines, line)) {
         ++number;
+        if (line.size() > kMaxLineBytes) {
+            return fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        }
         std::string problem;
         if (!splitWords(line, words, problem)) return fail(problem);
         if (words.empty()) continue;
@@ -242,15 +264,15 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         GestureEvent event;
         uint64_t frame = 0;
         if (!parseWholeNumber(words[0], kMaxFrame, frame)) {
-            return fail("'" + words[0] + "' is not a frame number (a whole number from 0 to " +
+            return fail(quoted(words[0]) + " is not a frame number (a whole number from 0 to " +
                         std::to_string(kMaxFrame) + ")");
         }
         event.frame = static_cast<long>(frame);
         if (!script.events.empty() && event.frame < script.events.back().frame) {
-            return fail("frame " + words[0] + " comes before frame " +
+            return fail("frame " + shortened(words[0]) + " comes before frame " +
                         std::to_string(script.events.back().frame) + " of an earlier line");
         }
-        if (words.size() < 2) return fail("frame " + words[0] + " has no event");
+        if (words.size() < 2) return fail("frame " + shortened(words[0]) + " has no event");
         // A brush control changed while painting: its header keyword, with
         // the header line's range.
         int control = -1;
@@ -266,14 +288,14 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
             event.kind = GestureKind::Parameter;
             event.parameter = brushControlInfo(BrushControl(control)).parameter;
             event.value = static_cast<float>(changed.value[control]);
-            script.events.push_back(event);
+            if (!addEvent(event)) return false;
             continue;
         }
         const KindName* kind = nullptr;
         for (const KindName& k : kKindNames) {
             if (words[1] == k.name) kind = &k;
         }
-        if (!kind) return fail("unknown event '" + words[1] + "' (events: " + allEventNames() + ")");
+        if (!kind) return fail("unknown event " + quoted(words[1]) + " (events: " + allEventNames() + ")");
         event.kind = kind->kind;
 
         const size_t arguments = words.size() - 2;
@@ -291,7 +313,7 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         } else if (arguments != 0) {
             return fail(std::string("'") + kind->name + "' takes no arguments");
         }
-        script.events.push_back(event);
+        if (!addEvent(event)) return false;
     }
     out = std::move(script);
     return true;
@@ -307,7 +329,12 @@ bool loadGestureFile(const std::string& path, GestureScript& out, std::string& e
         return false;
     }
     GestureScript script;
-    if (!parseGestures(std::string(bytes.begin(), bytes.end()), path, script, error)) return false;
+    try {
+        if (!parseGestures(std::string(bytes.begin(), bytes.end()), path, script, error)) return false;
+    } catch (const std::bad_alloc&) {
+        error = "gesture file '" + path + "' is too large for the memory left";
+        return false;
+    }
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         const std::string folder = path.substr(0, slash + 1);

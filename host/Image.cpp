@@ -1,7 +1,7 @@
 #include "host/Image.h"
 
 #include <png.h>
-#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -46,12 +47,83 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+// The bytes that the image data of a PNG inflate to, when it is whole:
+// each row of each pass a filter byte and its packed samples.
+uint64_t pngPixelBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+    // Samples a pixel by colour type; a type PNG does not have counts as
+    // the most, and libpng refuses it.
+    static const int kChannels[7] = {1, 4, 3, 1, 2, 4, 4};
+    const int channels = colourType >= 0 && colourType <= 6 ? kChannels[colourType] : 4;
+    const uint64_t bitsPerPixel = uint64_t(std::max(bitDepth, 1)) * uint64_t(channels);
+    auto rowsBytes = [&](uint64_t w, uint64_t h) -> uint64_t {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7: where each pass starts and how far it steps, across and down.
+    static const int kPass[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                    {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass) {
+        const uint64_t w = width > uint32_t(p[0]) ? (width - p[0] + p[1] - 1) / p[1] : 0;
+        const uint64_t h = height > uint32_t(p[2]) ? (height - p[2] + p[3] - 1) / p[3] : 0;
+        total += rowsBytes(w, h);
+    }
+    return total;
+}
+
+// libpng inflates the whole of the image data, also what follows the last
+// row: a 1x1 picture whose data inflate to a gigabyte takes seconds. The
+// data are inflated here first, into nothing, and refused as soon as they
+// give more than the pixels need.
+bool pngDataFitPixels(const uint8_t* data, size_t size, uint64_t needed) {
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK) return true;  // libpng will meet the same
+    // A little slack for encoders that pad; nothing like a bomb's worth.
+    const uint64_t allowed = needed + 4096;
+    uint64_t produced = 0;
+    uint8_t scratch[65536];
+    bool ended = false, fits = true;
+    for (size_t at = 8; fits && !ended && at + 12 <= size;) {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > size - at - 12) break;  // truncated: libpng says so
+        const uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            // One chunk's bytes at a time; zlib counts in uInt, which
+            // holds a chunk's length (at most 2^31 - 1).
+            stream.next_in = const_cast<Bytef*>(data + at + 8);
+            stream.avail_in = length;
+            while (stream.avail_in > 0 && !ended) {
+                stream.next_out = scratch;
+                stream.avail_out = sizeof scratch;
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                produced += sizeof scratch - stream.avail_out;
+                if (produced > allowed) {
+                    fits = false;
+                    break;
+                }
+                if (status == Z_STREAM_END) ended = true;
+                else if (status != Z_OK) break;  // corrupt: libpng says so
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += size_t(length) + 12;
+    }
+    inflateEnd(&stream);
+    return fits;
+}
+
 bool decodePng(const std::string& path, const uint8_t* data, size_t size, Image& out,
                std::string& error) {
     // The size comes from the header before libpng sees the file, so that a
     // zero or absurd size is named as such rather than as a decoder error.
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        if (!checkSize(path, bigEndian32(data + 16), bigEndian32(data + 20), error)) {
+    if (size >= 29 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const uint32_t width = bigEndian32(data + 16), height = bigEndian32(data + 20);
+        if (!checkSize(path, width, height, error)) return false;
+        if (!pngDataFitPixels(data, size, pngPixelBytes(width, height, data[24], data[25], data[28] == 1))) {
+            error = "picture '" + path + "' holds more image data than its " + std::to_string(width) + "x" +
+                    std::to_string(height) + " pixels need";
             return false;
         }
     }
@@ -293,8 +365,10 @@ bool decodeWebp(const std::string& name, const uint8_t* data, size_t size, Image
 
 }  // namespace
 
-bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
-                   std::string& error) {
+namespace {
+
+bool decodeAnyPicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                      std::string& error) {
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
         return decodePng(name, data, size, out, error);
@@ -308,6 +382,18 @@ bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Im
     error = size == 0 ? "picture '" + name + "' is an empty file"
                       : "picture '" + name + "' is neither a PNG, a JPEG nor a WebP file";
     return false;
+}
+
+}  // namespace
+
+bool decodePicture(const uint8_t* data, size_t size, const std::string& name, Image& out,
+                   std::string& error) {
+    try {
+        return decodeAnyPicture(data, size, name, out, error);
+    } catch (const std::bad_alloc&) {
+        error = "picture '" + name + "' is too large for the memory left";
+        return false;
+    }
 }
 
 bool loadPicture(const std::string& path, Image& out, std::string& error) {
@@ -343,18 +429,20 @@ bool encodePng(const Image& image, std::vector<uint8_t>& bytes, std::string& err
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string& error) {
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
+    // Beside path, so that the rename stays on one file system; a new name
+    // no one can guess, so that nothing planted there is written through.
+    std::string temporary = path + ".partial-XXXXXX";
     std::string problem;
-    bool ok = writeWholeFile(temporary, bytes, problem);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        problem = std::strerror(errno);
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
+    if (!writeNewFile(temporary, bytes, problem)) {
         error = "cannot write '" + path + "': " + problem;
+        return false;
     }
-    return ok;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool savePng(const std::string& path, const Image& image, std::string& error) {
@@ -370,47 +458,60 @@ struct Tap {
     float weight;
 };
 
-// Per output position, the source positions and weights of a tent filter
-// whose half-width is the scale factor (at least one source pixel).
-std::vector<std::vector<Tap>> tentTaps(int sourceSize, int targetSize) {
-    std::vector<std::vector<Tap>> taps(targetSize);
-    const float scale = float(sourceSize) / float(targetSize);
-    const float radius = std::max(1.0f, scale);
-    for (int o = 0; o < targetSize; ++o) {
-        const float centre = (float(o) + 0.5f) * scale - 0.5f;
-        const int first = int(std::floor(centre - radius)) + 1;
-        const int last = int(std::ceil(centre + radius)) - 1;
+// For the outputs first to first + count - 1 of a resampling from
+// sourceSize to targetSize, the source positions and weights of a tent
+// filter whose half-width is the scale factor (at least one source pixel).
+// Only the outputs asked for are worked out: a picture cropped after
+// scaling may be scaled far beyond what is kept of it.
+std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64_t first, int count) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(count));
+    const double scale = double(sourceSize) / double(targetSize);
+    const double radius = std::max(1.0, scale);
+    for (int i = 0; i < count; ++i) {
+        const double centre = (double(first + i) + 0.5) * scale - 0.5;
+        const int64_t low = int64_t(std::floor(centre - radius)) + 1;
+        const int64_t high = int64_t(std::ceil(centre + radius)) - 1;
         float total = 0.0f;
-        for (int s = first; s <= last; ++s) {
-            const float w = 1.0f - std::fabs(float(s) - centre) / radius;
+        for (int64_t s = low; s <= high; ++s) {
+            const float w = float(1.0 - std::fabs(double(s) - centre) / radius);
             if (w <= 0.0f) continue;
-            const int clamped = std::min(std::max(s, 0), sourceSize - 1);
-            taps[o].push_back({clamped, w});
+            // Within the source by the clamp, so it fits an int.
+            const int clamped = static_cast<int>(std::min<int64_t>(std::max<int64_t>(s, 0), sourceSize - 1));
+            taps[i].push_back({clamped, w});
             total += w;
         }
-        if (taps[o].empty()) {
-            taps[o].push_back({std::min(std::max(int(std::lround(centre)), 0), sourceSize - 1), 1.0f});
+        if (taps[i].empty()) {
+            const int64_t nearest = std::llround(centre);
+            taps[i].push_back({static_cast<int>(std::min<int64_t>(std::max<int64_t>(nearest, 0), sourceSize - 1)), 1.0f});
             total = 1.0f;
         }
-        for (Tap& t : taps[o]) t.weight /= total;
+        for (Tap& t : taps[i]) t.weight /= total;
     }
     return taps;
 }
 
-}  // namespace
-
-Image resample(const Image& source, int width, int height) {
-    if (source.empty() || width <= 0 || height <= 0) return Image();
-    if (source.width == width && source.height == height) return source;
-    const auto columns = tentTaps(source.width, width);
-    const auto rows = tentTaps(source.height, height);
+// The part x0, y0, width x height of source resampled to scaledWidth x
+// scaledHeight: memory and time go with the part, not the scaled whole.
+Image resampleWindow(const Image& source, int64_t scaledWidth, int64_t scaledHeight, int64_t x0, int64_t y0,
+                     int width, int height) {
+    const auto columns = tentTaps(source.width, scaledWidth, x0, width);
+    const auto rows = tentTaps(source.height, scaledHeight, y0, height);
+    // Only the source rows that the kept rows reach pass horizontally.
+    int firstRow = source.height, lastRow = -1;
+    for (const auto& row : rows) {
+        for (const Tap& t : row) {
+            firstRow = std::min(firstRow, t.index);
+            lastRow = std::max(lastRow, t.index);
+        }
+    }
+    const int reached = lastRow - firstRow + 1;
     // Horizontal pass into floats, then vertical.
-    std::vector<float> wide(static_cast<size_t>(width) * source.height * 4);
-    for (int y = 0; y < source.height; ++y) {
+    std::vector<float> wide(static_cast<size_t>(width) * reached * 4);
+    for (int y = 0; y < reached; ++y) {
         for (int x = 0; x < width; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (const Tap& t : columns[x]) {
-                const uint8_t* p = source.at(t.index, y);
+                const uint8_t* p = source.at(t.index, firstRow + y);
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
             }
             float* q = &wide[(static_cast<size_t>(y) * width + x) * 4];
@@ -422,7 +523,7 @@ Image resample(const Image& source, int width, int height) {
         for (int x = 0; x < width; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (const Tap& t : rows[y]) {
-                const float* p = &wide[(static_cast<size_t>(t.index) * width + x) * 4];
+                const float* p = &wide[(static_cast<size_t>(t.index - firstRow) * width + x) * 4];
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
             }
             uint8_t* q = result.at(x, y);
@@ -434,25 +535,24 @@ Image resample(const Image& source, int width, int height) {
     return result;
 }
 
-namespace {
-
-Image crop(const Image& source, int x0, int y0, int width, int height) {
-    Image result(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(result.at(0, y), source.at(x0, y0 + y), static_cast<size_t>(width) * 4);
-    }
-    return result;
-}
-
 }  // namespace
+
+Image resample(const Image& source, int width, int height) {
+    if (source.empty() || width <= 0 || height <= 0) return Image();
+    if (source.width == width && source.height == height) return source;
+    return resampleWindow(source, width, height, 0, 0, width, height);
+}
 
 Image coverCrop(const Image& source, int width, int height) {
     if (source.empty() || width <= 0 || height <= 0) return Image();
     const double scale = std::max(double(width) / source.width, double(height) / source.height);
-    const int scaledWidth = std::max(width, int(std::lround(source.width * scale)));
-    const int scaledHeight = std::max(height, int(std::lround(source.height * scale)));
-    Image scaled = resample(source, scaledWidth, scaledHeight);
-    return crop(scaled, (scaledWidth - width) / 2, (scaledHeight - height) / 2, width, height);
+    // A picture of extreme proportions covers the surface only when scaled
+    // to many times the surface's size; of that, the surface is all that is
+    // ever worked out.
+    const int64_t scaledWidth = std::max<int64_t>(width, std::llround(source.width * scale));
+    const int64_t scaledHeight = std::max<int64_t>(height, std::llround(source.height * scale));
+    return resampleWindow(source, scaledWidth, scaledHeight, (scaledWidth - width) / 2, (scaledHeight - height) / 2,
+                          width, height);
 }
 
 Image fitInside(const Image& source, int width, int height) {

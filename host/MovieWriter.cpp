@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
@@ -94,6 +95,22 @@ void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWid
         movieWidth = width < 1 ? 1 : width;
         movieHeight = height < 1 ? 1 : height;
     }
+}
+
+bool MovieWriter::fits(MovieKind kind, int width, int height, std::string& error) {
+    // The rule an encoder holds a picture to when it opens (for no pixel
+    // format in particular), asked of FFmpeg; its complaint would be a
+    // second line, so it is kept quiet here.
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
+    // Sides of at least 1 (frameSize), so the unsigned view is the same.
+    const bool ok = av_image_check_size2(unsigned(width), unsigned(height), INT64_MAX, AV_PIX_FMT_NONE, 0,
+                                         nullptr) >= 0;
+    av_log_set_level(level);
+    if (ok) return true;
+    error = std::string("a ") + kindName(kind) + " cannot be " + std::to_string(width) + "x" + std::to_string(height) +
+            ": larger than FFmpeg takes (lower --scale)";
+    return false;
 }
 
 bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,

@@ -43,6 +43,11 @@ public:
     // 4:2:0 needs even sides.
     static void frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight);
 
+    // Whether a movie of this kind can be width x height (a frameSize);
+    // if not, error says why in one line. Asked before the first frame is
+    // drawn.
+    static bool fits(MovieKind kind, int width, int height, std::string& error);
+
     // Opens path (its contents are replaced); errors name it as shownAs,
     // when given, for a temporary file that stands in for it. width and
     // height must be a frameSize. The last frame of a GIF lasts holdMilliseconds longer

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "host/AnimationWriter.h"
 #include "host/AutoRender.h"
@@ -98,6 +99,20 @@ Image sizedFor(const Image& picture, int width, int height) {
     return fitInside(picture, width, height);
 }
 
+// Each output's own limits, held before the first frame: found at the end,
+// they would cost the whole run.
+bool outputsFit(const RenderOptions& options, int width, int height, std::string& error) {
+    if (options.animation && !AnimationWriter::fits(width, height, error)) return false;
+    const std::pair<const std::string*, MovieKind> movies[] = {{&options.video, MovieKind::Mp4},
+                                                                {&options.gif, MovieKind::Gif}};
+    for (const auto& [path, kind] : movies) {
+        int movieWidth = 0, movieHeight = 0;
+        MovieWriter::frameSize(kind, width, height, movieWidth, movieHeight);
+        if (!path->empty() && !MovieWriter::fits(kind, movieWidth, movieHeight, error)) return false;
+    }
+    return true;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -113,6 +128,11 @@ int runRender(const std::vector<std::string>& arguments) {
     if (status >= 0) return status;
     std::string error;
     if (isBatch(options)) return runBatch(options);
+    // A PNG is no text: on a terminal it would only garble the screen.
+    if (options.toStandardOutput() && isatty(STDOUT_FILENO)) {
+        reportProblem("option --out: standard output is a terminal; send the picture to a file or a pipe");
+        return 2;
+    }
     // A render of a batch whose batch has gone away finds its pipes closed:
     // that is an error to report and clean up after, not a reason to die.
     if (options.progressFd >= 0) signal(SIGPIPE, SIG_IGN);
@@ -142,6 +162,13 @@ int runRender(const std::vector<std::string>& arguments) {
                       options.common.photoSize);
     if (options.autoPaint) script = autoPaintScript(options, pictures, width, height);
 
+    const int animationWidth = std::max(1, int(std::lround(width * options.scale)));
+    const int animationHeight = std::max(1, int(std::lround(height * options.scale)));
+    if (!outputsFit(options, animationWidth, animationHeight, error)) {
+        reportProblem(error);
+        return 1;
+    }
+
     hostkit::HeadlessContext gl;
     if (!gl.create(width, height)) {
         reportProblem(gl.error());
@@ -154,8 +181,6 @@ int runRender(const std::vector<std::string>& arguments) {
         return 1;
     }
 
-    const int animationWidth = std::max(1, int(std::lround(width * options.scale)));
-    const int animationHeight = std::max(1, int(std::lround(height * options.scale)));
     AnimationWriter animation;
     if (options.animation && !animation.begin(animationWidth, animationHeight, options.fps, error)) {
         reportProblem(error);
@@ -182,8 +207,10 @@ int runRender(const std::vector<std::string>& arguments) {
     for (Movie& movie : movies) {
         if (movie.path->empty()) continue;
         MovieWriter::frameSize(movie.kind, animationWidth, animationHeight, movie.width, movie.height);
-        if (!movie.writer.begin(outputs.stageFileAt(*movie.path), movie.kind, movie.width, movie.height,
-                                options.fps, kAnimationHoldMilliseconds, error, *movie.path)) {
+        std::string staging;
+        if (!outputs.stageFileAt(*movie.path, staging, error) ||
+            !movie.writer.begin(staging, movie.kind, movie.width, movie.height, options.fps,
+                                kAnimationHoldMilliseconds, error, *movie.path)) {
             reportProblem(error);
             return 1;
         }
@@ -345,8 +372,12 @@ int runRender(const std::vector<std::string>& arguments) {
     FILE* summary = stdout;
     if (options.toStandardOutput()) {
         summary = stderr;
-        if (std::fwrite(pngBytes.data(), 1, pngBytes.size(), stdout) != pngBytes.size() || std::fflush(stdout) != 0) {
-            reportProblem(std::string("cannot write the picture to standard output: ") + std::strerror(errno));
+        // Past the stream's buffer, so that a failure is reported here once,
+        // with its own reason, and leaves nothing for a later flush.
+        std::string problem;
+        if (std::fflush(stdout) != 0 || !writeAll(STDOUT_FILENO, pngBytes, problem)) {
+            reportProblem("cannot write the picture to standard output: " +
+                          (problem.empty() ? std::string(std::strerror(errno)) : problem));
             return 1;
         }
     }
@@ -382,7 +413,8 @@ int runRender(const std::vector<std::string>& arguments) {
         std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
                      framesWritten, options.every);
     }
-    return 0;
+    if (summary != stdout) return 0;
+    return flushSummary(summary, "the results are in '" + options.out + "'");
 }
 
 }  // namespace host

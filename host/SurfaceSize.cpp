@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/Text.h"
+
 namespace host {
 
 bool parseWholeNumber(const std::string& text, uint64_t maximum, uint64_t& value) {
@@ -60,7 +62,7 @@ bool parseSurfaceSize(const std::string& text, int& width, int& height, std::str
     uint64_t w = 0, h = 0;
     if (cross == std::string::npos || !parseWholeNumber(text.substr(0, cross), kNotASize, w) ||
         !parseWholeNumber(text.substr(cross + 1), kNotASize, h)) {
-        error = "size '" + text + "' is not WIDTHxHEIGHT in pixels, e.g. 960x640";
+        error = "size " + quoted(text) + " is not WIDTHxHEIGHT in pixels, e.g. 960x640";
         return false;
     }
     if (!surfaceSizeInRange(int(w), int(h), error)) return false;

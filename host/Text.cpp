@@ -56,4 +56,15 @@ std::string printable(const std::string& text) {
     return shown;
 }
 
+std::string shortened(const std::string& input) {
+    constexpr size_t kShown = 48;
+    if (input.size() <= kShown + 3) return input;
+    size_t end = kShown;
+    // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(input[end]) & 0xc0) == 0x80) --end;
+    return input.substr(0, end) + "...";
+}
+
+std::string quoted(const std::string& input) { return "'" + shortened(input) + "'"; }
+
 }  // namespace host

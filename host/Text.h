@@ -9,4 +9,10 @@ namespace host {
 // UTF-8. Printable UTF-8 is kept as it is.
 std::string printable(const std::string& text);
 
+// input for a message, cut after its first 48 bytes (at a character's end,
+// with "...") so that a word of megabytes from a file does not become a
+// message of megabytes; quoted puts it in single quotes.
+std::string shortened(const std::string& input);
+std::string quoted(const std::string& input);
+
 }  // namespace host

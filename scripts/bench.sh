@@ -4,7 +4,9 @@
 # bench/RESULTS.md. The frame benchmarks run twice: with llvmpipe's own
 # thread count and, in a second process, with LP_NUM_THREADS=2. The raw
 # results go to BUILD/bench-results.json and BUILD/bench-results-2threads.json,
-# the rows the table is made from to BUILD/bench-rows*.txt.
+# the rows the table is made from to BUILD/bench-rows*.txt. The frames of the
+# drop goals run in two more processes, for their spread. Where Emscripten
+# and Chromium are installed, the web page's frame rate too (bench/web_fps.mjs).
 #   scripts/bench.sh [BUILD]      BUILD defaults to build-bench
 # Takes three to four minutes on an idle machine.
 set -euo pipefail
@@ -35,7 +37,10 @@ else
 fi
 l3=$(lscpu 2>/dev/null | sed -n 's/^L3 cache: *//p' | sed 's/ (.*//')
 memory=$(awk '/^MemTotal/{printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
-machine="$(nproc) CPUs ($cpu; $cpuid$virtual${l3:+; L3 $l3}), $memory memory, Linux $(uname -r)"
+# A run pinned to some of the CPUs (taskset) says so.
+cpus="$(nproc --all) CPUs"
+[ "$(nproc)" != "$(nproc --all)" ] && cpus="$(nproc --all) CPUs, this run pinned to $(nproc) of them"
+machine="$cpus ($cpu; $cpuid$virtual${l3:+; L3 $l3}), $memory memory, Linux $(uname -r)"
 renderer=$("$bench" --gl-renderer 2>/dev/null || echo "unknown")
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -46,7 +51,7 @@ table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 rows="$build/bench-rows.txt"
 rows2="$build/bench-rows-2threads.txt"
-rm -f "$rows" "$rows2"
+rm -f "$rows" "$rows2" "$build"/bench-rows-process*.txt
 "$bench" --benchmark_out="$build/bench-results.json" --benchmark_out_format=json \
   --rows="$rows" >&2
 # llvmpipe takes its thread count from the environment when the driver
@@ -54,9 +59,18 @@ rm -f "$rows" "$rows2"
 echo "the frame benchmarks again with LP_NUM_THREADS=2" >&2
 LP_NUM_THREADS=2 "$bench" --benchmark_filter='^frame/' --benchmark_out="$build/bench-results-2threads.json" \
   --benchmark_out_format=json --rows="$rows2" >&2
+# The drop goals' frames differ from process to process: each again in
+# fresh processes, for their spread.
+process_rows=()
+for k in 1 2; do
+  echo "the drop goals' frames again, process $((k + 1)) of 3" >&2
+  "$bench" --benchmark_filter='^frame/1080x1920/drops:(100|1000)/' --rows="$build/bench-rows-process$k.txt" \
+    >/dev/null
+  process_rows+=(--process-rows="$build/bench-rows-process$k.txt")
+done
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "load average at the end: $load_end" >&2
-"$bench" --from-rows="$rows" --two-threads-rows="$rows2" --table="$table" >/dev/null
+"$bench" --from-rows="$rows" --two-threads-rows="$rows2" "${process_rows[@]}" --table="$table" >/dev/null
 
 results=bench/RESULTS.md
 {
@@ -71,5 +85,19 @@ results=bench/RESULTS.md
   cat "$table"
   bench/host_rest_cpu.sh "$build/host/watercolor-host"
   bench/host_every_cost.sh "$build/host/watercolor-host"
+  echo
+  # The web page, where Emscripten and Chromium are installed; its moves a
+  # frame come from this run's paint model.
+  if command -v emcmake >/dev/null && command -v node >/dev/null &&
+    { [ -n "${CHROMIUM:-}" ] || command -v chromium >/dev/null || command -v chromium-browser >/dev/null; }; then
+    WEB_BUILD_DIR="$build-web" scripts/build-web.sh "$build-web-site" >&2
+    node bench/web_fps.mjs --site "$build-web-site" --rows "$rows"
+  else
+    echo "### Web page"
+    echo
+    echo 'Not run: `bench/web_fps.mjs` needs Emscripten, Node and Chromium (scripts/install-deps.sh).'
+  fi
+  echo
+  echo "Where the goals are missed, and why: \`docs/benchmarks.md\`."
 } >"$results"
 cat "$results"

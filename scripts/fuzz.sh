@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(gestures pictures flow_field plugin_events)
+[ ${#names[@]} -gt 0 ] || names=(gestures pictures result_folders flow_field plugin_events)
 
 build=build-fuzz
 cmake --preset fuzz >/dev/null

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "TextureParameters.h"
 #include "hostdriver/BrushControl.h"
 #include "hostdriver/FramePacer.h"
 #include "hostdriver/PaintSession.h"
@@ -260,6 +261,8 @@ EMSCRIPTEN_KEEPALIVE void wcPhotograph(const uint8_t* pixels, int width, int hei
 // names every context alike. The driver has the pictures forget their
 // names and tells the scene.
 EMSCRIPTEN_KEEPALIVE void wcContextRestored() {
+    // The textures went with the old context; the new one has none bound.
+    web::contextTextureParameters().reset();
     if (page().driver.running()) page().driver.contextReplaced();
 }
 

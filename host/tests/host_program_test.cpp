@@ -591,10 +591,17 @@ TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
                                      "--out", c.out.string()},
                                     out, err);
         ASSERT_GT(pid, 0);
-        // Until it is well into writing frames.
-        const fs::path staging = c.out / (".frames.partial-" + std::to_string(pid));
-        for (int i = 0; i < 600 && (!fs::exists(staging) || listTree(staging).size() < 20); ++i) usleep(50000);
-        ASSERT_GE(listTree(staging).size(), 20u) << c.name;
+        // Until it is well into writing frames, in its work folder.
+        const std::string work = ".watercolor-host-" + std::to_string(pid) + "-";
+        auto framesWritten = [&]() {
+            size_t frames = 0;
+            for (const std::string& name : listTree(c.out)) {
+                frames += name.rfind(work, 0) == 0 && name.find("/frames/") != std::string::npos;
+            }
+            return frames;
+        };
+        for (int i = 0; i < 600 && framesWritten() < 20; ++i) usleep(50000);
+        ASSERT_GE(framesWritten(), 20u) << c.name;
         kill(pid, c.signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -629,7 +636,9 @@ TEST_F(HostProgram, SignalStopsEveryRenderOfABatch) {
     auto writing = [&]() {
         int staging = 0;
         for (const std::string& name : listTree(out)) {
-            staging += fs::path(name).filename().string().rfind(".frames.partial-", 0) == 0;
+            const fs::path path(name);
+            staging += path.filename() == "frames" &&
+                       path.parent_path().filename().string().rfind(".watercolor-host-", 0) == 0;
         }
         return staging;
     };
@@ -775,13 +784,24 @@ TEST_F(HostProgram, VersionIsTheBuildsOwn) {
 
 TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
     const std::string out = (dir / "out").string();
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"},
-          {"render", "--size", "96x64", "--frames", "3", "--out", out}}) {
-        const Outcome r = run(arguments, "", "", "/dev/full");
-        EXPECT_EQ(r.status, 1) << arguments.back();
-        EXPECT_EQ(r.err, "watercolor-host: cannot write to standard output: No space left on device\n")
-            << arguments.back();
+    const std::string lost = "cannot write to standard output: No space left on device";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--help"}, lost},
+        {{"--version"}, lost},
+        {{"render", "--help"}, lost},
+        // The results are in place; only the summary is lost.
+        {{"render", "--size", "96x64", "--frames", "3", "--out", out},
+         "the results are in '" + out + "', but the summary cannot be written to standard output: No space left on "
+         "device"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.arguments, "", "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << c.arguments.back();
+        EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n") << c.arguments.back();
     }
 }
 

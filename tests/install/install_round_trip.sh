@@ -29,6 +29,7 @@ for binary in "$prefix"/bin/* "$prefix"/lib/*.so; do
   readelf -d "$binary" | grep -E 'R(UN)?PATH' | grep -qF '$ORIGIN' || fail "$binary has no \$ORIGIN search path"
   if readelf -d "$binary" | grep -qF -e "$build" -e "$source"; then fail "$binary searches the build tree"; fi
 done
+"$source/tests/binaries/library_search_paths.sh" "$prefix" >/dev/null || fail "an installed binary searches the working folder"
 
 [ "$("$prefix/bin/watercolor-host" --version)" = "watercolor-host $version" ] || fail "--version is not $version"
 [ "$(pkg-config --modversion tilmowatercolor)" = "$version" ] || fail "the pkg-config file is not $version"

@@ -71,7 +71,10 @@ void OwnedFramebuffer::forget() {
 }
 
 bool OwnedTarget::bindOrCreate(int width, int height) {
+    const unsigned before = framebuffer.name;
     if (width <= 0 || height <= 0 || !framebuffer.bind()) return false;
+    // A framebuffer just made has no colour yet.
+    if (framebuffer.name != before) texture.width = texture.height = 0;
     if (texture.width != width || texture.height != height) {
         if (!texture.bindOrCreate()) return false;
         setLinearClamp();
@@ -81,18 +84,24 @@ bool OwnedTarget::bindOrCreate(int width, int height) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name,
                                0);
         glBindTexture(GL_TEXTURE_2D, 0);
+        // Completeness changes only with the attachment. Checked here alone:
+        // in WebGL a check is a synchronous round trip to the GPU process,
+        // and the look layer binds its target every frame with paint.
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return complete;
 }
 
 void OwnedTarget::release() {
     framebuffer.release();
     texture.release();
+    complete = false;
 }
 
 void OwnedTarget::forget() {
     texture.forget();
     framebuffer.forget();
+    complete = false;
 }
 
 }  // namespace render

@@ -40,6 +40,8 @@ struct OwnedFramebuffer {
 struct OwnedTarget {
     OwnedTexture texture;
     OwnedFramebuffer framebuffer;
+    // Whether the framebuffer was complete when its colour was last attached.
+    bool complete = false;
 
     // Makes the target, or gives it the new size, and binds its framebuffer;
     // true when that framebuffer is complete. Leaves texture 0 bound on the
