@@ -139,6 +139,13 @@ bool decodePng(const std::string& path, const uint8_t* data, size_t size, Image&
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
+    // libpng takes the samples of a 16-bit file that says nothing of its
+    // colours for linear light, and encodes them again: a photograph comes
+    // out pale and washed out. Such files are written by the same programs
+    // and cameras as 8-bit ones, in sRGB, which is also what the PNG
+    // standard makes of a file without colour information. (Beginning the
+    // read clears the flags, so they are set here.)
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     Image result(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
         error = "cannot decode PNG picture '" + path + "': " + image.message;

@@ -11,7 +11,18 @@ namespace hostkit {
 
 ComponentSession::ComponentSession(int width, int height, uint32_t noiseSeed)
     : mWidth(width), mHeight(height), mPictures(noiseSeed) {
-    const std::vector<uint8_t> background = bottomRowFirst(mPictures.background(width, height));
+    start(mPictures.background(width, height));
+}
+
+ComponentSession::ComponentSession(const Picture& background, uint32_t noiseSeed)
+    : mWidth(background.width), mHeight(background.height), mPictures(noiseSeed) {
+    start(background);
+}
+
+void ComponentSession::start(const Picture& picture) {
+    const int width = mWidth;
+    const int height = mHeight;
+    const std::vector<uint8_t> background = bottomRowFirst(picture);
     mBackgroundTexture = Lumora::render::createLinearTexture(width, height, GL_RGBA, background.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -19,6 +19,8 @@ class ComponentSession {
 public:
     // noiseSeed picks the noise picture, and so the flow.
     ComponentSession(int width, int height, uint32_t noiseSeed = 1234u);
+    // The same on a background of one's own, at its size.
+    explicit ComponentSession(const Picture& background, uint32_t noiseSeed = 1234u);
     ~ComponentSession();
     ComponentSession(const ComponentSession&) = delete;
     ComponentSession& operator=(const ComponentSession&) = delete;
@@ -39,6 +41,8 @@ public:
     void tap(float fx, float fy);
 
 private:
+    void start(const Picture& background);
+
     int mWidth;
     int mHeight;
     GeneratedPictures mPictures;

@@ -1099,9 +1099,9 @@ TEST_F(HostProgram, RenderEndsOnceTheScreenCannotChangeWhateverTheFadeDelay) {
         std::string summary;
     } const cases[] = {
         {dry, "0", "rendered 117 frames at 320x200, at rest from frame 116,"},
-        {dry, "5", "rendered 182 frames at 320x200, unchanged from frame 150 while the scene asked for more frames,"},
+        {dry, "5", "rendered 186 frames at 320x200, unchanged from frame 154 while the scene asked for more frames,"},
         {wet, "0", "rendered 75 frames at 320x200, at rest from frame 74,"},
-        {wet, "5", "rendered 111 frames at 320x200, unchanged from frame 79 while the scene asked for more frames,"},
+        {wet, "5", "rendered 114 frames at 320x200, unchanged from frame 82 while the scene asked for more frames,"},
     };
     const fs::path none = gestures("none.txt", "");
     ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames", "3",

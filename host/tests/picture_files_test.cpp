@@ -3,10 +3,13 @@
 // files that must be refused rather than painted grey.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -198,6 +201,97 @@ TEST(PictureFiles, WebpStillsAreReadAnimationsRefused) {
     for (const Case& c : cases) {
         EXPECT_FALSE(decode(*c.bytes, out, error)) << c.what;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;
+    }
+}
+
+// What a PNG says of its colours, besides its samples.
+enum class PngColours { None, Linear, Srgb };
+
+void appendPngBytes(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// A PNG of 16 bits a channel through libpng's full writer, which, unlike
+// the simplified one, can leave out the gAMA chunk as other programs do.
+// Each sample is the 8-bit value times 257, or with Linear the value's
+// linear light by the power 2.2, the curve libpng encodes linear light with.
+std::vector<uint8_t> encodePng16(const Image& image, int colourType, PngColours colours) {
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, appendPngBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 16, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colours == PngColours::Linear) png_set_gAMA_fixed(png, info, PNG_FP_1);
+    if (colours == PngColours::Srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(image.width) * channels * 2);
+    auto sample = [&](int value) {
+        if (colours != PngColours::Linear) return value * 257;
+        const double c = value / 255.0;
+        const double linear = std::pow(c, 2.2);
+        return static_cast<int>(std::lround(linear * 65535.0));
+    };
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.at(x, y);
+            int values[4] = {p[0], p[1], p[2], p[3]};
+            if (channels <= 2) values[1] = p[3];  // grey and alpha: the red channel is the grey
+            for (int c = 0; c < channels; ++c) {
+                // Alpha is linear whatever the colours are.
+                const bool alpha = (channels == 2 && c == 1) || c == 3;
+                const int v = alpha ? values[c] * 257 : sample(values[c]);
+                row[static_cast<size_t>(x * channels + c) * 2] = uint8_t(v >> 8);
+                row[static_cast<size_t>(x * channels + c) * 2 + 1] = uint8_t(v & 0xff);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+TEST(PictureFiles, SixteenBitPngWithoutColourInformationIsSrgb) {
+    // The same colours as the 8-bit quadrants, grey where the form has no
+    // colour; at 16 bits a sample is read back within one level whatever
+    // the file says of its colours, as long as it says what they are.
+    Image colour = hosttest::quadrants(40, 30);
+    Image grey = colour;
+    for (size_t i = 0; i < grey.rgba.size(); i += 4) grey.rgba[i + 1] = grey.rgba[i + 2] = grey.rgba[i];
+    struct Case {
+        const char* what;
+        int colourType;
+        PngColours colours;
+        const Image* expected;
+    };
+    const Case cases[] = {
+        {"RGB, no colour chunk", PNG_COLOR_TYPE_RGB, PngColours::None, &colour},
+        {"RGBA, no colour chunk", PNG_COLOR_TYPE_RGB_ALPHA, PngColours::None, &colour},
+        {"grey, no colour chunk", PNG_COLOR_TYPE_GRAY, PngColours::None, &grey},
+        {"grey and alpha, no colour chunk", PNG_COLOR_TYPE_GRAY_ALPHA, PngColours::None, &grey},
+        {"RGB, sRGB chunk", PNG_COLOR_TYPE_RGB, PngColours::Srgb, &colour},
+        {"RGB, linear gAMA", PNG_COLOR_TYPE_RGB, PngColours::Linear, &colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = encodePng16(*c.expected, c.colourType, c.colours);
+        ASSERT_FALSE(bytes.empty());
+        Image out;
+        std::string error;
+        ASSERT_TRUE(decode(bytes, out, error)) << error;
+        ASSERT_EQ(out.width, c.expected->width);
+        ASSERT_EQ(out.height, c.expected->height);
+        int worst = 0;
+        for (size_t i = 0; i < out.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(int(out.rgba[i]) - int(c.expected->rgba[i])));
+        EXPECT_LE(worst, 1);
     }
 }
 

@@ -26,51 +26,25 @@
 namespace Lumora {
 namespace {
 
-// Screen pixels per paper texel.
-constexpr float kPaperTexel = 1.5f;
+// How far the look's edge reads reach, in surface pixels: the width of the
+// band of pigment that gathers at a dried edge.
+constexpr float kEdgeReach = 7.0f;
 
-// Weights of c, sqrt(c) and c * c whose sum comes closest to pow(c, exponent)
-// over 0..1 in the least-squares sense: exact for exponents 1, 0.5 and 2,
-// within 2 / 255 for brightness from 0.5 to 2.
-void brightnessCurve(float exponent, float weights[3]) {
-    const double powers[3] = {1.0, 0.5, 2.0};
-    double gram[3][3];
-    double target[3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) gram[i][j] = 1.0 / (powers[i] + powers[j] + 1.0);
-        target[i] = 1.0 / (powers[i] + static_cast<double>(exponent) + 1.0);
-    }
-    auto det = [](const double m[3][3]) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    };
-    const double whole = det(gram);
-    for (int k = 0; k < 3; ++k) {
-        double m[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m[i][j] = j == k ? target[i] : gram[i][j];
-        weights[k] = static_cast<float>(det(m) / whole);
-    }
-}
+// The channel saturations, as gains of each channel's distance from the
+// grey: equal thirds (the plain setting) leave the colour as it is, and a
+// channel above a third is drawn further from the grey, at kTint of the
+// difference. The preset's 1.3, 0.4, 0.4 give 1.58, 1.04, 1.04: warm
+// colours warmer, cool ones a little cooler, and grey paint grey.
+constexpr float kTint = 0.2f;
 
-// The channel saturations are the pigment's own colour, a gain for each
-// channel: each saturation over the luminance of the three, so that equal
-// values leave the colour as it is and the grey keeps its brightness, taken
-// at kTint of its strength. The preset's 1.3, 0.4, 0.4 give 1.33, 0.86,
-// 0.86: a warm, red-brown pigment that shows on grey gravel and dark leaves
-// too. (Gains within a few per cent of 1 left the preset's look unseen; at
-// full strength every colour turns red.)
-constexpr float kTint = 0.35f;
-
-void channelGains(float red, float green, float blue, float gain[3]) {
-    const float luminance = 0.299f * red + 0.587f * green + 0.114f * blue;
+void chromaGains(float red, float green, float blue, float gain[3]) {
     const float channels[3] = {red, green, blue};
     for (int i = 0; i < 3; ++i) {
-        const float relative = luminance > 0.0f ? channels[i] / luminance : 1.0f;
-        // Values no colour can take (negative luminance, infinities) tint
-        // nothing rather than hand the shader a NaN.
-        gain[i] = std::isfinite(relative) ? 1.0f + kTint * (relative - 1.0f) : 1.0f;
+        const float g = 1.0f + kTint * (3.0f * channels[i] - 1.0f);
+        // Values no colour can take (infinities, NaN) change nothing rather
+        // than hand the shader a NaN; a negative gain turns a colour
+        // toward its opposite, which no setting means.
+        gain[i] = std::isfinite(g) ? std::max(g, 0.0f) : 1.0f;
     }
 }
 
@@ -87,8 +61,8 @@ void changeFilters(const GLint from[2], const GLint to[2]) {
 }
 
 // The texels of a width x height layer whose reads reach what changed:
-// the painting where it was drawn, as far as the edge's two reads along the
-// fibres (ten surface pixels either way), and the drops' picture where it
+// the painting where it was drawn, as far as the edge's reads (kEdgeReach
+// surface pixels either way), and the drops' picture where it
 // had drops now or at the layer's last draw, filtered over one of its
 // texels; one texel more for the layer's own filtering and rounding. False
 // when that is not known to be less than the whole layer.
@@ -113,7 +87,7 @@ bool lookBox(const render::DrawnRegion& painted, const render::DrawnRegion& wet,
         const bool sized = r.width > 0 && r.height > 0;
         return add(r, sized ? 1.0 / r.width : HUGE_VAL, sized ? 1.0 / r.height : HUGE_VAL);
     };
-    if (!add(painted, 10.0 / surfaceWidth, 10.0 / surfaceHeight) || !addDrops(wet) ||
+    if (!add(painted, kEdgeReach / surfaceWidth, kEdgeReach / surfaceHeight) || !addDrops(wet) ||
         !addDrops(wetBefore)) {
         return false;
     }
@@ -187,11 +161,10 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUniform1i(glGetUniformLocation(p, "uDensity"), 0);
         glUniform1i(glGetUniformLocation(p, "uWetness"), 1);
         glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
-        uPixel = glGetUniformLocation(p, "uPixel");
+        uEdgeReach = glGetUniformLocation(p, "uEdgeReach");
         uPaperScale = glGetUniformLocation(p, "uPaperScale");
-        uColourGain = glGetUniformLocation(p, "uColourGain");
-        uGreyGain = glGetUniformLocation(p, "uGreyGain");
-        uCurve = glGetUniformLocation(p, "uCurve");
+        uChromaGain = glGetUniformLocation(p, "uChromaGain");
+        uExponent = glGetUniformLocation(p, "uExponent");
         uHasLayers = glGetUniformLocation(p, "uHasLayers");
     }
     if (!quad.ensure()) return false;
@@ -226,39 +199,32 @@ void LMDrawMixWaterBrush::initialize(float width, float height, int mode) {
     mGL->lookReady = false;
 }
 
-void LMDrawMixWaterBrush::GL::setLookUniforms(const Settings& s, float width, float height) {
+void LMDrawMixWaterBrush::GL::setLookUniforms(const Settings& s, float width, float height,
+                                              int layerWidth, int layerHeight) {
     const float brightness = s.brightness > 0.05f ? s.brightness : 0.05f;
     glUseProgram(lookProgram.name);
-    if (uPixel >= 0) glUniform2f(uPixel, 1.0f / width, 1.0f / height);
+    if (uEdgeReach >= 0) glUniform2f(uEdgeReach, kEdgeReach / width, kEdgeReach / height);
+    // One paper texel a layer texel.
     if (uPaperScale >= 0) {
-        const float texels = kPaperTexel * static_cast<float>(render::kPaperSize);
-        glUniform2f(uPaperScale, width / texels, height / texels);
+        const float texels = static_cast<float>(render::kPaperSize);
+        glUniform2f(uPaperScale, static_cast<float>(layerWidth) / texels,
+                    static_cast<float>(layerHeight) / texels);
     }
-    // Saturation mixes each channel with the grey, and the channel gains
-    // scale the result: colour * saturation * gain + grey * (1 - saturation)
-    // * gain.
     float gain[3];
-    channelGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
-    if (uColourGain >= 0) {
-        glUniform3f(uColourGain, gain[0] * s.saturation, gain[1] * s.saturation,
+    chromaGains(s.redSaturation, s.greenSaturation, s.blueSaturation, gain);
+    if (uChromaGain >= 0) {
+        glUniform3f(uChromaGain, gain[0] * s.saturation, gain[1] * s.saturation,
                     gain[2] * s.saturation);
     }
-    if (uGreyGain >= 0) {
-        const float greyShare = 1.0f - s.saturation;
-        glUniform3f(uGreyGain, gain[0] * greyShare, gain[1] * greyShare, gain[2] * greyShare);
-    }
-    if (uCurve >= 0) {
-        float curve[3];
-        brightnessCurve(1.0f / brightness, curve);
-        glUniform3f(uCurve, curve[0], curve[1], curve[2]);
-    }
+    if (uExponent >= 0) glUniform1f(uExponent, 1.0f / brightness);
     if (uHasLayers >= 0) {
         glUniform2f(uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
     }
 }
 
-void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height) {
-    setLookUniforms(s, width, height);
+void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height,
+                                       int layerWidth, int layerHeight) {
+    setLookUniforms(s, width, height, layerWidth, layerHeight);
     render::PassTextures textures;
     textures.bind(2, paper.name);
     textures.bind(1, s.alphaTexture);
@@ -303,7 +269,7 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
             glScissor(box[0], box[1], box[2], box[3]);
             ++statistics.lookPartDraws;
         }
-        drawLook(s, width, height);
+        drawLook(s, width, height, key.width, key.height);
     }
     lookKey = key;
     ++statistics.lookDraws;

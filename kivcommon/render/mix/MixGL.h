@@ -41,11 +41,14 @@ struct LMDrawMixWaterBrush::GL {
 
     // Builds what is missing in the current context; true when all is there.
     bool prepare();
-    // The look's settings into the layer program's uniforms, for a surface
-    // of width x height.
-    void setLookUniforms(const LMDrawMixWaterBrush::Settings& s, float width, float height);
-    // Draws the look of the painting into the bound framebuffer and viewport.
-    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height);
+    // The look's settings into the layer program's uniforms, for a layer of
+    // layerWidth x layerHeight on a surface of width x height.
+    void setLookUniforms(const LMDrawMixWaterBrush::Settings& s, float width, float height,
+                         int layerWidth, int layerHeight);
+    // Draws the look of the painting into the bound framebuffer and viewport,
+    // a layer of layerWidth x layerHeight on a surface of width x height.
+    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height,
+                  int layerWidth, int layerHeight);
     // Draws the layer again for key, whole or in part, when it is out of
     // date; tracked when the engine drew the painting. Leaves the caller's
     // target bound.
@@ -69,11 +72,10 @@ struct LMDrawMixWaterBrush::GL {
     render::OwnedTarget look;
     int uFlipBackground = -1;
     int uHasLook = -1;
-    int uPixel = -1;
+    int uEdgeReach = -1;
     int uPaperScale = -1;
-    int uColourGain = -1;
-    int uGreyGain = -1;
-    int uCurve = -1;
+    int uChromaGain = -1;
+    int uExponent = -1;
     int uHasLayers = -1;
 
     LookKey lookKey;

@@ -20,63 +20,90 @@ void main() {
 }
 )";
 
-// Thin washes are lighter than the pigment, gathered pigment darker; dried
-// blots gather pigment just inside their edges, found along the paper's
-// fibres (an axis that turns slowly, so every edge meets it somewhere), and
-// pigment settles in the grain's hollows. The brightness curve is a fit of
-// the power (brightnessCurve), made per draw on the CPU. The layer is
-// premultiplied by how much of the paper it covers.
+// Transparent pigment on white paper: what shows through a layer of it is
+// the pigment's colour raised to the power of how much pigment lies there
+// (it multiplies, as layers of it do), in the picture's own encoding, which
+// is close enough to a power of the light for the law to carry over. The
+// colour is the picture's, taken up by the water, and is what kWash of
+// pigment shows; the brightness divides the power. A thin wash is lighter
+// and a glaze over dried paint darker, over dark pictures as over light
+// ones, where a layer mixed in by the picture's lightness hardly showed on
+// dark ones. Pigment gathers where a wash dried next to bare paper: a band
+// half as wide as uEdgeReach to as wide inside the outline, found by a
+// neighbour that reaches bare paper; ridges of pigment inside a wash (where the water of
+// two drops met) have painted neighbours all round and are not drawn as
+// cracks, and thin lines of pigment are softened by the neighbours. The
+// paper's slow variations make the wash uneven and waver its outline,
+// fixed to the paper. Pigment settles into the hollows of the paper's grain
+// and misses the tops of its ridges, more where it lies heavier (darker);
+// the grain has one paper texel a layer texel, read at the texel's centre,
+// so that the layer keeps all of its contrast (a finer one was blurred
+// away) and the composite needs no read of its own for it. Wet paint is a
+// little darker. Saturation scales the
+// colour's distance from its grey, each channel by its own gain, so that
+// grey paint stays grey. The layer holds the paint premultiplied by how
+// much of the paper it covers.
 inline constexpr const char* kLookFragmentShader = R"(
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
 uniform sampler2D uPaper;
-uniform vec2 uPixel;
-uniform vec3 uColourGain;
-uniform vec3 uGreyGain;
-uniform vec3 uCurve;
+uniform vec2 uEdgeReach;
+uniform vec3 uChromaGain;
+uniform float uExponent;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
 varying vec2 vPaperUv;
 
+const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
+const float kWash = 0.45;
+const float kBare = 0.035;
+const float kCovered = 0.08;
+const float kEdge = 0.8;
+const float kEdgeShade = 0.3;
+const float kUneven = 0.12;
+const float kWet = 0.15;
+const float kTooth = 0.1;
+const float kSettle = 0.36;
+
 void main() {
     vec4 paper = texture2D(uPaper, vPaperUv);
-    float grain = paper.r;
-    float turbulence = paper.g;
+    float grain = paper.r - 0.5;
+    float uneven = paper.g - 0.5;
     vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
     float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
     float pigment = paint.a;
 
-    // Ten pixels either way along the fibres.
-    vec2 e = (paper.ba - 0.5) * (20.0 * uPixel);
-    float around = (texture2D(uDensity, vUv + e).a + texture2D(uDensity, vUv - e).a) *
-                   (uHasLayers.x / 2.0);
-    float rim = max(pigment - around, 0.0) * (1.0 - 0.7 * wet);
+    // Three neighbours at 120 degrees: one of them lies at least half the
+    // reach across any edge.
+    float up = texture2D(uDensity, vUv + vec2(0.0, uEdgeReach.y)).a;
+    float right = texture2D(uDensity, vUv + vec2(0.866, -0.5) * uEdgeReach).a;
+    float left = texture2D(uDensity, vUv + vec2(-0.866, -0.5) * uEdgeReach).a;
+    float around = (up + right + left) * (uHasLayers.x / 3.0);
+    float least = min(up, min(right, left)) * uHasLayers.x;
+    float amount = (0.3 * pigment + 0.7 * around) / kWash;
+    float cover = smoothstep(kBare, kCovered, amount * kWash * (1.0 + uneven));
+    float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least));
+
+    float power = (0.6 + 0.4 * clamp(amount, 0.5, 3.0)) *
+                  (1.0 + kEdge * edge + kUneven * uneven + kWet * wet) * uExponent;
 
     vec3 colour = paint.rgb;
-    colour = colour * (uCurve.x + uCurve.z * colour) + sqrt(colour) * uCurve.y;
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = clamp(colour * uColourGain + grey * uGreyGain, 0.0, 1.0);
+    float grey = dot(colour, kLuminance);
+    colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);
+    vec3 layer = exp2(log2(colour) * max(power, 0.0));
+    // On dark colours a power alone turns the band black.
+    layer *= 1.0 - kEdgeShade * edge;
+    float heavy = 1.0 - dot(layer, kLuminance);
+    layer *= 1.0 - grain * (kTooth + kSettle * heavy);
 
-    float density = 0.63 + 0.9 * max(pigment, around) + 0.5 * turbulence - 0.3 * grain +
-                    3.0 * rim + 0.35 * wet;
-    density = clamp(density, 0.0, 2.5);
-    vec3 layer = colour - (colour - colour * colour) * (density - 1.0);
-
-    // The paper's tooth roughens the outlines: a thin wash stays on the
-    // ridges' sides and misses their tops.
-    float cover = smoothstep(0.05, 0.14, pigment * (1.25 - 0.5 * grain));
-    gl_FragColor = vec4(clamp(layer, 0.0, 1.0) * cover, cover);
+    gl_FragColor = vec4(layer * cover, cover);
 }
 )";
 
-// Two texture reads a pixel: on a software rasteriser each read is a large
-// part of a full-screen pass. Transparent pigment darkens what lies beneath
-// and hardly lightens it: over dark parts of a picture a layer lighter than
-// what it covers reads as fog or mud, so there the layer keeps most of the
-// picture's lightness and brings its own colour. One division of the
-// premultiplied texel scales the colour; its floor keeps a bare texel at 0
-// rather than 0 / 0. Samplers are high precision: at the default, low, each
-// texel would be rounded to a half float.
+// One read of each layer a pixel: on a software rasteriser each read is a
+// large part of a full-screen pass. The layer is premultiplied and laid
+// over the picture. The samplers are of high precision: at the default,
+// low, every texel would be rounded to a half float first.
 inline constexpr const char* kFragmentShader = R"(
 uniform highp sampler2D uBackground;
 uniform highp sampler2D uLook;
@@ -84,19 +111,10 @@ uniform float uHasLook;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
 
-const float kGlaze = 0.6;
-const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
-
 void main() {
     vec3 background = texture2D(uBackground, vBackgroundUv).rgb;
-    vec4 look = texture2D(uLook, vUv);
-    float cover = look.a * uHasLook;
-    float beneath = dot(background, kLuminance);
-    float lightness = dot(look.rgb, kLuminance);
-    float dark = 1.0 - beneath;
-    float glazed = lightness - kGlaze * dark * dark * max(lightness - beneath * cover, 0.0);
-    float scale = glazed / max(lightness, cover * (1.0 / 255.0) + 1.0e-7) * uHasLook;
-    gl_FragColor = vec4(background * (1.0 - cover) + look.rgb * scale, 1.0);
+    vec4 look = texture2D(uLook, vUv) * uHasLook;
+    gl_FragColor = vec4(background * (1.0 - look.a) + look.rgb, 1.0);
 }
 )";
 

@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cmath>
 #include <cstddef>
 
 namespace Lumora {
@@ -77,17 +76,10 @@ std::vector<uint8_t> paperTexels() {
         addTiledNoise(grain, lattice, cells[k], 1u + static_cast<uint32_t>(k), weights[k]);
         addTiledNoise(broad, lattice, cells[k] * 8, 4u + static_cast<uint32_t>(k), weights[k]);
     }
-    // An axis that turns slowly across the paper, as the fibres lie.
-    std::vector<float> turn(count, 0.0f);
-    addTiledNoise(turn, lattice, 16, 7u, 0.6f);
-    addTiledNoise(turn, lattice, 8, 8u, 0.4f);
-    std::vector<uint8_t> texels(count * 4);
+    std::vector<uint8_t> texels(count * 4, 0);
     for (std::size_t i = 0; i < count; ++i) {
         texels[i * 4] = heightByte(grain[i]);
         texels[i * 4 + 1] = heightByte(broad[i]);
-        const float angle = turn[i] * 6.2831853f * 2.0f;
-        texels[i * 4 + 2] = static_cast<uint8_t>(127.5f + 127.0f * std::cos(angle));
-        texels[i * 4 + 3] = static_cast<uint8_t>(127.5f + 127.0f * std::sin(angle));
     }
     return texels;
 }

@@ -14,8 +14,7 @@ constexpr int kPaperSize = 512;
 // kPaperSize x kPaperSize RGBA texels. Red: the height of the grain, bumps
 // of a few texels over a gentler undulation, 0 in the hollows and 1 on the
 // ridges. Green: the same kind of relief eight times broader, the slow
-// variations a wash takes from the water. Blue and alpha: the unit axis of
-// the fibres (x, y around 0.5), turning over some ten texels.
+// variations a wash takes from the water. Blue and alpha: 0.
 std::vector<uint8_t> paperTexels();
 
 // Unless the paper texture exists, makes and fills it (linear, repeating),

@@ -117,70 +117,81 @@ TEST_F(Renderers, MixLeavesTheBackgroundsFiltersAsItFoundThem) {
         EXPECT_EQ(after[1], f[1]);
     }
 }
-TEST_F(Renderers, EachChannelSaturationRaisesItsOwnChannelOfThePaint) {
-    // One colour of paint, thick enough to cover the paper everywhere, dry.
+TEST_F(Renderers, EachChannelSaturationDrawsItsOwnChannelFromTheGrey) {
+    // Dry paint thick enough to cover the paper everywhere, of a colour
+    // with the channel under test far above its grey; that channel's
+    // saturation raised alone.
+    struct Case {
+        int channel;
+        float paint[3];
+    };
+    const Case cases[] = {
+        {0, {0.8f, 0.4f, 0.4f}},
+        {1, {0.35f, 0.75f, 0.35f}},
+        {2, {0.4f, 0.4f, 0.85f}},
+    };
     Target radial(9, 16), advect(72, 120);
     radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
-    advect.clear(0.55f * 0.8f, 0.45f * 0.8f, 0.35f * 0.8f, 0.8f);
-    struct Saturations {
-        float red, green, blue;
-    };
-    auto composite = [&](const Saturations& s) {
+    auto composite = [&](const float saturations[3]) {
         Lumora::LMDrawMixWaterBrush mix;
         mix.initialize(kWidth, kHeight, 0);
         mix.setBGTexture("bg", false);
         mix.setBrightness(1.35f);
         mix.setSaturation(1.2f);
-        mix.setRedSaturation(s.red);
-        mix.setGreenSaturation(s.green);
-        mix.setBlueSaturation(s.blue);
+        mix.setRedSaturation(saturations[0]);
+        mix.setGreenSaturation(saturations[1]);
+        mix.setBlueSaturation(saturations[2]);
         mix.setAlphaDensityTextureID(radial.texture, advect.texture);
         bindScreen();
         mix.draw();
         return readPixels(0, 0, kWidth, kHeight);
     };
-    // Mean change of each channel from the even setting.
-    const std::vector<uint8_t> even = composite({1.0f, 1.0f, 1.0f});
-    auto meanChange = [&](const std::vector<uint8_t>& px, int channel) {
+    auto meanChange = [](const std::vector<uint8_t>& px, const std::vector<uint8_t>& from, int channel) {
         double sum = 0.0;
-        for (size_t i = channel; i < px.size(); i += 4) sum += double(px[i]) - double(even[i]);
+        for (size_t i = channel; i < px.size(); i += 4) sum += double(px[i]) - double(from[i]);
         return sum / double(px.size() / 4);
     };
-    const Saturations raised[] = {{1.6f, 1.0f, 1.0f}, {1.0f, 1.6f, 1.0f}, {1.0f, 1.0f, 1.6f}};
-    for (int channel = 0; channel < 3; ++channel) {
-        SCOPED_TRACE(channel);
-        const std::vector<uint8_t> px = composite(raised[channel]);
-        EXPECT_GT(meanChange(px, channel), 3.0) << "the raised channel";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        advect.clear(c.paint[0] * 0.8f, c.paint[1] * 0.8f, c.paint[2] * 0.8f, 0.8f);
+        const float even[3] = {1.0f, 1.0f, 1.0f};
+        float raised[3] = {1.0f, 1.0f, 1.0f};
+        raised[c.channel] = 1.6f;
+        const std::vector<uint8_t> before = composite(even);
+        const std::vector<uint8_t> after = composite(raised);
+        EXPECT_GT(meanChange(after, before, c.channel), 3.0) << "the raised channel";
         for (int other = 0; other < 3; ++other) {
-            if (other != channel) {
-                EXPECT_LE(meanChange(px, other), 0.0) << "channel " << other;
+            if (other != c.channel) {
+                EXPECT_NEAR(meanChange(after, before, other), 0.0, 0.5) << "channel " << other;
             }
         }
     }
-    // The preset's warm setting: red above green and blue.
-    const std::vector<uint8_t> warm = composite({1.3f, 0.4f, 0.4f});
-    EXPECT_GT(meanChange(warm, 0) - meanChange(warm, 1), 3.0);
-    EXPECT_GT(meanChange(warm, 0) - meanChange(warm, 2), 3.0);
+    // The preset's warm setting makes a warm paint warmer than equal
+    // thirds do.
+    advect.clear(0.55f * 0.8f, 0.45f * 0.8f, 0.35f * 0.8f, 0.8f);
+    const float thirds[3] = {0.3333f, 0.3333f, 0.3333f};
+    const float preset[3] = {1.3f, 0.4f, 0.4f};
+    const std::vector<uint8_t> plain = composite(thirds);
+    const std::vector<uint8_t> warm = composite(preset);
+    EXPECT_GT(meanChange(warm, plain, 0) - meanChange(warm, plain, 2), 3.0);
 }
 
-TEST_F(Renderers, ChannelSaturationsGivePaintOfNoColourItsTint) {
-    // Grey paint, as over gravel, dry and thick enough to cover the paper.
+TEST_F(Renderers, ChannelSaturationsLeavePaintOfNoColourGrey) {
+    // Grey paint, as over gravel or a grey sky, dry and thick enough to
+    // cover the paper: whatever the channel saturations, it stays grey.
     Target radial(9, 16), advect(72, 120);
     radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
     advect.clear(0.45f * 0.8f, 0.45f * 0.8f, 0.45f * 0.8f, 0.8f);
     struct Case {
         const char* what;
         float red, green, blue;
-        int minWarmth, maxWarmth;  // mean red minus mean green, in levels
     };
     const Case cases[] = {
-        // The plain setting: equal thirds leave grey paint grey.
-        {"equal", 0.3333f, 0.3333f, 0.3333f, -2, 2},
-        {"equal and high", 1.0f, 1.0f, 1.0f, -2, 2},
-        // The preset: a warm pigment that shows (a tint of a few per cent
-        // gave 16 levels here), without turning the grey red.
-        {"preset", 1.3f, 0.4f, 0.4f, 35, 110},
-        {"negative", -1.0f, -1.0f, -1.0f, -2, 2},
+        {"equal", 0.3333f, 0.3333f, 0.3333f},
+        {"equal and high", 1.0f, 1.0f, 1.0f},
+        {"preset", 1.3f, 0.4f, 0.4f},
+        {"blue only", 0.0f, 0.0f, 2.0f},
+        {"negative", -1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,15 +210,16 @@ TEST_F(Renderers, ChannelSaturationsGivePaintOfNoColourItsTint) {
         double red = 0.0, green = 0.0, blue = 0.0;
         for (size_t i = 0; i < px.size(); i += 4) red += px[i], green += px[i + 1], blue += px[i + 2];
         const double n = double(px.size() / 4);
-        EXPECT_GE((red - green) / n, c.minWarmth);
-        EXPECT_LE((red - green) / n, c.maxWarmth);
-        EXPECT_NEAR(green / n, blue / n, 2.0) << "green and blue alike";
+        EXPECT_NEAR(red / n, green / n, 2.0);
+        EXPECT_NEAR(green / n, blue / n, 2.0);
     }
 }
 
-TEST_F(Renderers, PaintOverADarkPictureDoesNotLightenItToFog) {
+TEST_F(Renderers, PaintOverADarkPictureShowsAsOverALightOne) {
     // Dry paint of a light grey, thick enough to cover the paper, over a
-    // plain picture: dark as gravel or dark leaves, and light.
+    // plain picture: dark as gravel or dark leaves, and light. The paint
+    // lies on the paper in place of the picture, lighter than a dark
+    // picture and than a light one alike.
     Target radial(9, 16), advect(72, 120);
     radial.clear(0.0f, 0.0f, 0.0f, 0.0f);
     struct Case {
@@ -217,8 +229,9 @@ TEST_F(Renderers, PaintOverADarkPictureDoesNotLightenItToFog) {
         int minLift, maxLift;  // mean green of the composite minus the picture's
     };
     const Case cases[] = {
-        // The layer alone is 72 levels lighter: grey fog.
-        {"dark", 40, 0.45f, 0, 50},
+        // Mixed in by the picture's lightness, paint over a dark picture
+        // hardly showed.
+        {"dark", 40, 0.45f, 30, 110},
         // Over a light picture a lighter wash stays lighter.
         {"light", 150, 0.8f, 15, 90},
     };
