@@ -40,7 +40,8 @@ layout=(scene_slots_test scene_test)
 slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_test
          frame_resize_test frame_context_test frame_commands_test advect_region_test
          composite_test radial_brush_test advect_pass_test look_layer_test
-         renderer_lifecycle_test shader_program_test paint_session_test)
+         renderer_lifecycle_test shader_program_test paint_session_test
+         paint_on_pictures_test)
 
 join() { local IFS='|'; echo "$*"; }
 
