@@ -52,10 +52,14 @@ inline std::string flowName(const char* kind, int size) {
     return std::string("flow_") + kind + "/" + sizeName(size, size);
 }
 constexpr Surface kStartupSurface = {1080, 1920};
-inline std::string startupName() { return "startup/" + sizeName(kStartupSurface.width, kStartupSurface.height); }
+inline std::string startupName() {
+    return "startup/" + sizeName(kStartupSurface.width, kStartupSurface.height);
+}
 // The painting's read-back for a lost context, beside 100-drop frames.
 constexpr Surface kKeepSurface = {1080, 1920};
-inline std::string keepName() { return "keep/" + sizeName(kKeepSurface.width, kKeepSurface.height); }
+inline std::string keepName() {
+    return "keep/" + sizeName(kKeepSurface.width, kKeepSurface.height);
+}
 // One tap on a resting canvas, in a corner (fractions of the surface, origin
 // top left), on both frame surfaces: the frames of its drop spreading, the
 // kSpreadFirst-th to the kSpreadLast-th after the touch (the first one counts
@@ -76,6 +80,8 @@ inline std::string restName(const char* what) { return std::string("rest/") + wh
 // A step back after a minute of painting at 60 frames a second.
 constexpr Surface kUndoSurface = {1080, 1920};
 constexpr long kUndoFrames = 3600;
-inline std::string undoName() { return "undo/" + sizeName(kUndoSurface.width, kUndoSurface.height); }
+inline std::string undoName() {
+    return "undo/" + sizeName(kUndoSurface.width, kUndoSurface.height);
+}
 
 }  // namespace bench

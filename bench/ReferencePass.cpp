@@ -39,10 +39,11 @@ int scaled(int side, float scale) {
 }  // namespace
 
 ReferencePass::Inputs ReferencePass::makeInputs(int width, int height, float advectScale,
-                                              float radialScale) {
+                                                float radialScale) {
     Inputs inputs;
     inputs.background = hostkit::makeBackground(width, height);
-    inputs.density = hostkit::makeBackground(scaled(width, advectScale), scaled(height, advectScale));
+    inputs.density =
+        hostkit::makeBackground(scaled(width, advectScale), scaled(height, advectScale));
     inputs.alpha = hostkit::makeBackground(scaled(width, radialScale), scaled(height, radialScale));
     return inputs;
 }

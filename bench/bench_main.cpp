@@ -86,7 +86,8 @@ struct Figure {
     double ratio;
 };
 
-void goalRow(std::ostream& out, const std::string& goal, double limit, const std::vector<Figure>& figures) {
+void goalRow(std::ostream& out, const std::string& goal, double limit,
+             const std::vector<Figure>& figures) {
     out << "| " << goal << " |";
     std::vector<std::string> missed;
     bool complete = true;
@@ -139,10 +140,10 @@ void goalTable(std::ostream& out, const Runs& runs) {
         const std::string name = frameName(kGoalSurface.width, kGoalSurface.height, g.drops);
         const Row* one = usable(runs.all.find(name));
         const Row* two = usable(runs.twoThreads.find(name));
-        std::string goal = g.drops == 0 ? "frame without drops"
-                                        : std::to_string(g.drops) + " live drops";
-        goal += " at " + std::to_string(kGoalSurface.width) + " × " + std::to_string(kGoalSurface.height) +
-                " ≤ " + fixed(g.limit, 1) + "× the reference";
+        std::string goal =
+            g.drops == 0 ? "frame without drops" : std::to_string(g.drops) + " live drops";
+        goal += " at " + std::to_string(kGoalSurface.width) + " × " +
+                std::to_string(kGoalSurface.height) + " ≤ " + fixed(g.limit, 1) + "× the reference";
         goalRow(out, goal, g.limit,
                 {{"wall with " + threads + " threads", counterOf(one, "ratio")},
                  {"CPU with " + threads + " threads", counterOf(one, "cpu_ratio")},
@@ -166,24 +167,32 @@ void goalTable(std::ostream& out, const Runs& runs) {
         auto frames = [](const Row* row, const char* counter) {
             return row ? fixed(row->counter(counter), 0) + " frames" : std::string(kMissing);
         };
-        out << "| one tap, touch to rest, in reference frames | " << frames(one, "rest_wall_frames") << " | "
-            << frames(one, "rest_cpu_frames") << " | " << frames(two, "rest_wall_frames") << " | "
-            << frames(two, "rest_cpu_frames") << " | no limit; the scene rests on frame "
+        out << "| one tap, touch to rest, in reference frames | " << frames(one, "rest_wall_frames")
+            << " | " << frames(one, "rest_cpu_frames") << " | " << frames(two, "rest_wall_frames")
+            << " | " << frames(two, "rest_cpu_frames") << " | no limit; the scene rests on frame "
             << (one ? fixed(one->counter("rest_frame"), 0) : std::string("?")) << " |\n";
     }
     const Row* startup = usable(runs.all.find(startupName()));
-    goalRow(out, "start-up ≤ " + fixed(kStartupGoal, 0) + "× a cold start of the reference, shader cache off",
+    goalRow(out,
+            "start-up ≤ " + fixed(kStartupGoal, 0) +
+                "× a cold start of the reference, shader cache off",
             kStartupGoal, {{"wall", counterOf(startup, "ratio")}, {"", 0.0}, {"", 0.0}, {"", 0.0}});
-    goalRow(out, "first frame with a drop ≤ " + fixed(kFirstTouchGoal, 0) + "× a steady one-drop frame",
+    goalRow(out,
+            "first frame with a drop ≤ " + fixed(kFirstTouchGoal, 0) + "× a steady one-drop frame",
             kFirstTouchGoal,
-            {{"wall", counterOf(startup, "touch_ratio")}, {"CPU", counterOf(startup, "touch_cpu_ratio")},
-             {"", 0.0}, {"", 0.0}});
+            {{"wall", counterOf(startup, "touch_ratio")},
+             {"CPU", counterOf(startup, "touch_cpu_ratio")},
+             {"", 0.0},
+             {"", 0.0}});
     const Row* flow = usable(runs.all.find(flowName("build", kFlowGoalSize)));
     goalRow(out,
-            "flow build of a " + std::to_string(kFlowGoalSize) + "² noise picture ≤ " + fixed(kFlowGoal, 0) +
-                "× the sum pass",
+            "flow build of a " + std::to_string(kFlowGoalSize) + "² noise picture ≤ " +
+                fixed(kFlowGoal, 0) + "× the sum pass",
             kFlowGoal,
-            {{"wall", counterOf(flow, "ratio")}, {"CPU", counterOf(flow, "cpu_ratio")}, {"", 0.0}, {"", 0.0}});
+            {{"wall", counterOf(flow, "ratio")},
+             {"CPU", counterOf(flow, "cpu_ratio")},
+             {"", 0.0},
+             {"", 0.0}});
     out << "\n";
 }
 
@@ -207,8 +216,9 @@ void frameTable(std::ostream& out, const Runs& runs) {
             out << (row ? row->message : kMissing) << " | | | | ";
             return;
         }
-        out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("ref_ms"), 2) << " | "
-            << times(row->counter("ratio")) << " | " << times(row->counter("cpu_ratio")) << " | ";
+        out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("ref_ms"), 2)
+            << " | " << times(row->counter("ratio")) << " | " << times(row->counter("cpu_ratio"))
+            << " | ";
     };
     for (const Surface& s : kFrameSurfaces) {
         for (int drops : kFrameDrops) {
@@ -266,8 +276,8 @@ void processTable(std::ostream& out, const Runs& runs) {
         }
         out << "| " << g.drops << " | " << walls << " | " << cpus << " | ";
         if (seen)
-            out << times(wallLeast) << " to " << times(wallMost) << " | " << times(cpuLeast) << " to "
-                << times(cpuMost) << " |\n";
+            out << times(wallLeast) << " to " << times(wallMost) << " | " << times(cpuLeast)
+                << " to " << times(cpuMost) << " |\n";
         else
             out << kMissing << " | " << kMissing << " |\n";
     }
@@ -288,7 +298,8 @@ void tapTable(std::ostream& out, const Runs& runs) {
            "touch (fewer if the scene rests first) against their references, in sum. Touch to rest:\n"
            "every frame from the touch to the one that answers that it wants no more, over the median\n"
            "reference frame of the same tap. Medians of "
-        << kTaps << " taps.\n\n"
+        << kTaps
+        << " taps.\n\n"
            "The last four columns: one more tap with its frames split into their passes, each\n"
            "ended by a pixel read (the drop pass with the advection after it, while drops are left;\n"
            "the composite with its look layer), over the same spreading frames' references.\n\n"
@@ -306,13 +317,15 @@ void tapTable(std::ostream& out, const Runs& runs) {
                 out << (row ? row->message : kMissing) << " | | | | | | | | | |\n";
                 continue;
             }
-            out << fixed(row->counter("spread_frames"), 0) << " | " << times(row->counter("ratio")) << " | "
-                << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("rest_frame"), 0) << " | "
+            out << fixed(row->counter("spread_frames"), 0) << " | " << times(row->counter("ratio"))
+                << " | " << times(row->counter("cpu_ratio")) << " | "
+                << fixed(row->counter("rest_frame"), 0) << " | "
                 << fixed(row->counter("rest_wall_frames"), 1) << " | "
-                << fixed(row->counter("rest_cpu_frames"), 1) << " | " << times(row->counter("drops_ratio"))
-                << " | " << times(row->counter("drops_cpu_ratio")) << " | "
-                << times(row->counter("composite_ratio")) << " | " << times(row->counter("composite_cpu_ratio"))
-                << " |\n";
+                << fixed(row->counter("rest_cpu_frames"), 1) << " | "
+                << times(row->counter("drops_ratio")) << " | "
+                << times(row->counter("drops_cpu_ratio")) << " | "
+                << times(row->counter("composite_ratio")) << " | "
+                << times(row->counter("composite_cpu_ratio")) << " |\n";
         }
     }
     out << "\n";
@@ -339,10 +352,11 @@ void passTable(std::ostream& out, const CollectingReporter& r) {
         }
         const double ref = row->counter("ref_ms");
         const double refCpu = row->counter("ref_cpu_ms");
-        out << fixed(row->counter("update_ms"), 3) << " | " << fixed(row->counter("radial_ms"), 2) << " | "
-            << fixed(row->counter("advect_ms"), 2) << " | " << fixed(row->counter("copy_ms"), 2) << " | "
-            << fixed(row->counter("mix_ms"), 2) << " | " << fixed(ref, 2) << " | "
-            << times(row->counter("mix_ms") / ref) << " | " << times(row->counter("advect_ms") / ref) << " | "
+        out << fixed(row->counter("update_ms"), 3) << " | " << fixed(row->counter("radial_ms"), 2)
+            << " | " << fixed(row->counter("advect_ms"), 2) << " | "
+            << fixed(row->counter("copy_ms"), 2) << " | " << fixed(row->counter("mix_ms"), 2)
+            << " | " << fixed(ref, 2) << " | " << times(row->counter("mix_ms") / ref) << " | "
+            << times(row->counter("advect_ms") / ref) << " | "
             << times(row->counter("radial_cpu_ms") / refCpu) << " | "
             << times(row->counter("advect_cpu_ms") / refCpu) << " | "
             << times(row->counter("mix_cpu_ms") / refCpu) << " |\n";
@@ -370,12 +384,15 @@ void paintTable(std::ostream& out, const CollectingReporter& r) {
         const double allocations = row->counter("allocs_per_frame");
         out << fixed(frameUs, 3) << " | " << fixed(row->meanNs / drops, 2) << " | ";
         if (ref && !ref->error)
-            out << fixed(ref->meanNs / 1e3, 3) << " | " << times(row->meanNs / ref->meanNs) << " | ";
+            out << fixed(ref->meanNs / 1e3, 3) << " | " << times(row->meanNs / ref->meanNs)
+                << " | ";
         else
             out << kMissing << " | | ";
         out << fixed(row->counter("moves_per_frame"), 1) << " | " << fixed(allocations, 3) << " | ";
-        if (drops == 100) out << verdict(frameUs <= 2.0 && allocations == 0.0);
-        else out << (allocations == 0.0 ? "0 allocations" : "**allocates**");
+        if (drops == 100)
+            out << verdict(frameUs <= 2.0 && allocations == 0.0);
+        else
+            out << (allocations == 0.0 ? "0 allocations" : "**allocates**");
         out << " |\n";
     }
     // Linear growth: the time per drop stays the same from the smallest
@@ -389,8 +406,9 @@ void paintTable(std::ostream& out, const CollectingReporter& r) {
         if (perDrop > most) most = perDrop;
     }
     if (least > 0.0) {
-        out << "\nPer drop, from " << kPaintDrops[0] << " to " << kPaintDrops[3] << " drops: " << fixed(least, 2)
-            << " to " << fixed(most, 2) << " ns, the largest " << times(most / least) << " the smallest.\n";
+        out << "\nPer drop, from " << kPaintDrops[0] << " to " << kPaintDrops[3]
+            << " drops: " << fixed(least, 2) << " to " << fixed(most, 2) << " ns, the largest "
+            << times(most / least) << " the smallest.\n";
     }
     out << "\n";
 }
@@ -419,16 +437,17 @@ void flowTable(std::ostream& out, const CollectingReporter& r) {
             continue;
         }
         const double ratio = build->counter("ratio");
-        out << fixed(build->counter("sum_ms"), 3) << " | " << fixed(build->counter("step_ms"), 3) << " | "
-            << times(ratio) << " | " << times(build->counter("cpu_ratio")) << " | "
+        out << fixed(build->counter("sum_ms"), 3) << " | " << fixed(build->counter("step_ms"), 3)
+            << " | " << times(ratio) << " | " << times(build->counter("cpu_ratio")) << " | "
             << fixed(build->counter("faults"), 0) << " | ";
         if (first && !first->error)
-            out << fixed(first->counter("step_ms"), 3) << " | " << times(first->counter("ratio")) << " | "
-                << fixed(first->counter("faults"), 0) << " | ";
+            out << fixed(first->counter("step_ms"), 3) << " | " << times(first->counter("ratio"))
+                << " | " << fixed(first->counter("faults"), 0) << " | ";
         else
             out << (first ? first->message : kMissing) << " | | | ";
         if (upload && !upload->error)
-            out << fixed(upload->counter("step_ms"), 3) << " | " << times(upload->counter("ratio")) << " | ";
+            out << fixed(upload->counter("step_ms"), 3) << " | " << times(upload->counter("ratio"))
+                << " | ";
         else
             out << (upload ? upload->message : kMissing) << " | | ";
         if (size == kFlowGoalSize)
@@ -451,10 +470,11 @@ void flowTable(std::ostream& out, const CollectingReporter& r) {
         }
         const double sum = row->counter("sum_ms");
         out << fixed(sum, 3) << " | " << times(row->counter("zero_ms") / sum) << " | "
-            << fixed(row->counter("zero_faults"), 0) << " | " << times(row->counter("brightness_ms") / sum)
-            << " | " << times(row->counter("flow_ms") / sum) << " | "
-            << times(row->counter("encode_ms") / sum) << " | " << times(row->counter("sweep_ms") / sum)
-            << " |\n";
+            << fixed(row->counter("zero_faults"), 0) << " | "
+            << times(row->counter("brightness_ms") / sum) << " | "
+            << times(row->counter("flow_ms") / sum) << " | "
+            << times(row->counter("encode_ms") / sum) << " | "
+            << times(row->counter("sweep_ms") / sum) << " |\n";
     }
     out << "\n";
 }
@@ -476,9 +496,10 @@ void startupTable(std::ostream& out, const CollectingReporter& r) {
         out << (row ? row->message : kMissing) << " | | | | | |\n\n";
         return;
     }
-    out << fixed(row->counter("init_ms"), 1) << " | " << fixed(row->counter("frame1_ms"), 1) << " | "
-        << fixed(row->counter("frame2_ms"), 1) << " | " << fixed(row->counter("startup_ms"), 1) << " | "
-        << fixed(row->counter("ref_ms"), 1) << " | " << times(row->counter("ratio")) << " |\n\n";
+    out << fixed(row->counter("init_ms"), 1) << " | " << fixed(row->counter("frame1_ms"), 1)
+        << " | " << fixed(row->counter("frame2_ms"), 1) << " | "
+        << fixed(row->counter("startup_ms"), 1) << " | " << fixed(row->counter("ref_ms"), 1)
+        << " | " << times(row->counter("ratio")) << " |\n\n";
     out << "The first touch in the same scenes, after three frames at rest: the frame that draws\n"
            "the first drop, against the median of the 20 frames after it (that one drop spreading).\n\n"
            "| surface | first frame with a drop (ms) | one-drop frame (ms) | ratio | "
@@ -487,8 +508,9 @@ void startupTable(std::ostream& out, const CollectingReporter& r) {
     const double touchRatio = row->counter("touch_ratio");
     const double touchCpuRatio = row->counter("touch_cpu_ratio");
     out << "| " << kStartupSurface.width << " × " << kStartupSurface.height << " | "
-        << fixed(row->counter("first_touch_ms"), 1) << " | " << fixed(row->counter("one_drop_ms"), 1)
-        << " | " << times(touchRatio) << " | " << fixed(row->counter("first_touch_cpu_ms"), 1) << " | "
+        << fixed(row->counter("first_touch_ms"), 1) << " | "
+        << fixed(row->counter("one_drop_ms"), 1) << " | " << times(touchRatio) << " | "
+        << fixed(row->counter("first_touch_cpu_ms"), 1) << " | "
         << fixed(row->counter("one_drop_cpu_ms"), 1) << " | " << times(touchCpuRatio) << " | "
         << verdict(touchRatio <= kFirstTouchGoal && touchCpuRatio <= kFirstTouchGoal) << " |\n\n";
 }
@@ -507,8 +529,9 @@ void restTable(std::ostream& out, const CollectingReporter& r) {
             continue;
         }
         const double further = row->counter("further_frames");
-        out << fixed(row->counter("last_drop_frame"), 0) << " | " << fixed(row->counter("stop_frame"), 0)
-            << " | " << fixed(further, 0) << " | " << verdict(further == 0.0) << " |\n";
+        out << fixed(row->counter("last_drop_frame"), 0) << " | "
+            << fixed(row->counter("stop_frame"), 0) << " | " << fixed(further, 0) << " | "
+            << verdict(further == 0.0) << " |\n";
     }
     out << "\n";
 }
@@ -529,13 +552,15 @@ void keepTable(std::ostream& out, const CollectingReporter& r) {
     }
     const double ratio = row->counter("ratio");
     out << fixed(row->counter("frame_ms"), 2) << " | " << fixed(row->counter("keep_ms"), 2) << " | "
-        << times(ratio) << " | " << times(ratio / 120.0) << " | " << fixed(row->counter("kept_mb"), 2)
-        << " |\n\n";
+        << times(ratio) << " | " << times(ratio / 120.0) << " | "
+        << fixed(row->counter("kept_mb"), 2) << " |\n\n";
 }
 
 void undoTable(std::ostream& out, const CollectingReporter& r) {
     out << "### A step back after a minute of painting\n\n"
-           "A stroke every 40 frames for " << kUndoFrames << " frames (a minute at 60 a second), then the last\n"
+           "A stroke every 40 frames for "
+        << kUndoFrames
+        << " frames (a minute at 60 a second), then the last\n"
            "one taken back: the scene is started afresh and the session without it replayed up to\n"
            "the live frame. Reference: the live minute itself, in the same run, drawing as many\n"
            "frames. One run of each.\n\n"
@@ -550,7 +575,8 @@ void undoTable(std::ostream& out, const CollectingReporter& r) {
     }
     out << fixed(row->counter("frames"), 0) << " | " << fixed(row->counter("live_s"), 1) << " | "
         << fixed(row->counter("undo_s"), 1) << " | " << times(row->counter("ratio")) << " | "
-        << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("undo_ms_per_frame"), 2) << " |\n\n";
+        << times(row->counter("cpu_ratio")) << " | " << fixed(row->counter("undo_ms_per_frame"), 2)
+        << " |\n\n";
 }
 
 }  // namespace

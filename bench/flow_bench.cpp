@@ -108,7 +108,8 @@ void againstSumPass(benchmark::State& state, const Picture& picture, Prepare pre
 
 template <typename Step>
 void againstSumPass(benchmark::State& state, const Picture& picture, Step step) {
-    againstSumPass(state, picture, [] {}, step);
+    againstSumPass(
+        state, picture, [] {}, step);
 }
 
 // The pure step on arrays mapped before the first iteration: the passes
@@ -152,9 +153,9 @@ void firstBuild(benchmark::State& state, int size) {
                              flow->set(resX, resY, sizeX, sizeY, Lumora::kLocationNode);
             benchmark::DoNotOptimize(set);
             rgb.resize(3 * flow->values().size());
-            FlowField::buildInto(picture.rgba.data(), picture.width, picture.height, 4, kSurfaceWidth,
-                                 kSurfaceHeight, brightness->values().data(), flow->values().data(),
-                                 rgb.data());
+            FlowField::buildInto(picture.rgba.data(), picture.width, picture.height, 4,
+                                 kSurfaceWidth, kSurfaceHeight, brightness->values().data(),
+                                 flow->values().data(), rgb.data());
             benchmark::DoNotOptimize(rgb.data());
         });
 }
@@ -186,8 +187,8 @@ void buildSteps(benchmark::State& state, int size) {
         FlowField::computeBrightness(picture.rgba.data(), picture.width, picture.height, 4, resX,
                                      brightness.data());
         const Clock::time_point t3 = Clock::now();
-        FlowField::computeFlow(brightness.data(), resX, picture.width, picture.height, kSurfaceWidth,
-                               kSurfaceHeight, flow.data());
+        FlowField::computeFlow(brightness.data(), resX, picture.width, picture.height,
+                               kSurfaceWidth, kSurfaceHeight, flow.data());
         const Clock::time_point t4 = Clock::now();
         FlowField::encode(flow.data(), count, rgb.data());
         const Clock::time_point t5 = Clock::now();

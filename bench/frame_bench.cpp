@@ -52,7 +52,8 @@ size_t steadyFrame(WaterColorComponent& component, SteadyGesture& gesture, size_
 // profile tells them apart: under callgrind with LP_NUM_THREADS=0
 // llvmpipe rasterizes on the calling thread, inside the pixel read, and
 // each one's inclusive instruction count is all it costs.
-[[gnu::noinline]] size_t timedFrame(WaterColorComponent& component, SteadyGesture& gesture, size_t drops) {
+[[gnu::noinline]] size_t timedFrame(WaterColorComponent& component, SteadyGesture& gesture,
+                                    size_t drops) {
     return steadyFrame(component, gesture, drops);
 }
 [[gnu::noinline]] void timedReference(ReferencePass& reference) {
@@ -115,7 +116,8 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
     }
 
     std::vector<double> frameTimes, referenceTimes, ratios, frameCpu, referenceCpu, cpuRatios;
-    for (std::vector<double>* v : {&frameTimes, &referenceTimes, &ratios, &frameCpu, &referenceCpu, &cpuRatios})
+    for (std::vector<double>* v :
+         {&frameTimes, &referenceTimes, &ratios, &frameCpu, &referenceCpu, &cpuRatios})
         v->reserve(kTimedFrames);
     double drawn = 0.0;
     int timed = 0;
@@ -198,7 +200,8 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
     } copy;
     glGenTextures(1, &copy.name);
     glBindTexture(GL_TEXTURE_2D, copy.name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, advectWidth, advectHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, advectWidth, advectHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     Lumora::LMDrawBGAdvectWaterBrush& advect = ComponentProbe::advectBrush(component);
@@ -225,10 +228,13 @@ void framePasses(benchmark::State& state, int width, int height, int drops) {
         // The frame's pass again, over the same part of the target: as if
         // the same drops were drawn once more.
         const Lumora::render::DrawnRegion d = Lumora::render::currentStatistics().advectLastDrops;
-        if (d.any) Lumora::render::FrameNotes::current().noteRegion(radialTarget.texture, d.width, d.height, d.x0, d.y0, d.x1, d.y1);
+        if (d.any)
+            Lumora::render::FrameNotes::current().noteRegion(radialTarget.texture, d.width,
+                                                             d.height, d.x0, d.y0, d.x1, d.y1);
         glViewport(0, 0, advectWidth, advectHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, advectTarget.framebuffer);
-        advect.setVelocityRadialTextureID(ComponentProbe::flowTexture(component), radialTarget.texture);
+        advect.setVelocityRadialTextureID(ComponentProbe::flowTexture(component),
+                                          radialTarget.texture);
         advect.setFBOID(advectTarget.texture);
         advect.draw();
         finishWithPixelRead();
@@ -292,8 +298,9 @@ void registerFrameBenchmarks() {
         }
     }
     for (const PassRow& row : kPassRows) {
-        benchmark::RegisterBenchmark(framePassesName(row.surface.width, row.surface.height, row.drops).c_str(),
-                                     framePasses, row.surface.width, row.surface.height, row.drops)
+        benchmark::RegisterBenchmark(
+            framePassesName(row.surface.width, row.surface.height, row.drops).c_str(), framePasses,
+            row.surface.width, row.surface.height, row.drops)
             ->UseManualTime()
             ->Iterations(kTimedFrames)
             ->Unit(benchmark::kMillisecond);

@@ -47,7 +47,8 @@ void paintModel(benchmark::State& state, int drops) {
     state.counters["setup_allocs"] = static_cast<double>(setUpAllocations);
     state.counters["moves_per_frame"] = static_cast<double>(moves) / frames;
     state.counters["drops"] = static_cast<double>(liveDrops(component));
-    if (liveDrops(component) != target) state.SkipWithError("the gesture did not keep the number of drops steady");
+    if (liveDrops(component) != target)
+        state.SkipWithError("the gesture did not keep the number of drops steady");
 }
 
 // The floor of an update: one read and one write of every drop record.

@@ -58,13 +58,26 @@ void deliverToTwin(WaterColorComponent& twin, const Event& e) {
     int y = pixel(kHeight, e.y);
     int action = 0;
     switch (e.kind) {
-    case Kind::Down: action = platform::kTouchDown; break;
-    case Kind::Up: action = platform::kTouchUp; break;
-    case Kind::Move: action = platform::kTouchMove; break;
-    case Kind::HoverEnter: action = platform::kHoverEnter; break;
-    case Kind::HoverMove: action = platform::kHoverMove; break;
-    case Kind::FadeOut: twin.startFadeOut(); return;
-    default: return;  // the gestures above use no others
+        case Kind::Down:
+            action = platform::kTouchDown;
+            break;
+        case Kind::Up:
+            action = platform::kTouchUp;
+            break;
+        case Kind::Move:
+            action = platform::kTouchMove;
+            break;
+        case Kind::HoverEnter:
+            action = platform::kHoverEnter;
+            break;
+        case Kind::HoverMove:
+            action = platform::kHoverMove;
+            break;
+        case Kind::FadeOut:
+            twin.startFadeOut();
+            return;
+        default:
+            return;  // the gestures above use no others
     }
     twin.onTouchEvent(0, 1, action, &x, &y);
 }
@@ -77,7 +90,8 @@ void rest(benchmark::State& state, const char* name) {
     }
     const std::vector<Event> events = eventsFor(name);
     int lastEventFrame = 0;
-    for (const Event& e : events) lastEventFrame = std::max(lastEventFrame, static_cast<int>(e.frame));
+    for (const Event& e : events)
+        lastEventFrame = std::max(lastEventFrame, static_cast<int>(e.frame));
 
     const hostkit::GeneratedPictures pictures;
     platform::LogCapture log;
@@ -109,7 +123,8 @@ void rest(benchmark::State& state, const char* name) {
             if (stopFrame < 0 && !scene.drawFrame() && frame >= lastEventFrame) stopFrame = frame;
             // The twin goes on after the scene stopped, to find its last drop.
             twin.onUpdateScene();
-            if (lastDropFrame < 0 && frame >= lastEventFrame && liveDrops(twin) == 0) lastDropFrame = frame;
+            if (lastDropFrame < 0 && frame >= lastEventFrame && liveDrops(twin) == 0)
+                lastDropFrame = frame;
             if (stopFrame >= 0 && lastDropFrame >= 0) break;
         }
         host.stop();

@@ -41,7 +41,8 @@ void startup(benchmark::State& state) {
     const ReferencePass::Inputs inputs = ReferencePass::makeInputs(width, height, 0.6f, 0.025f);
 
     platform::LogCapture log;
-    std::vector<double> totals, inits, firsts, frame2s, references, touches, oneDrops, touchCpu, oneDropCpu;
+    std::vector<double> totals, inits, firsts, frame2s, references, touches, oneDrops, touchCpu,
+        oneDropCpu;
     for (auto _ : state) {
         double total = 0.0;
         {

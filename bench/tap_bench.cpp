@@ -78,7 +78,8 @@ bool splitTap(hostkit::ComponentSession& scene, ReferencePass& reference, PassSu
         const Clock::time_point t1 = Clock::now();
         const double c1 = processCpuSeconds();
         component.onUpdateScene();
-        const bool wet = !ComponentProbe::drops(component).empty() || !ComponentProbe::washDrops(component).empty();
+        const bool wet = !ComponentProbe::drops(component).empty() ||
+                         !ComponentProbe::washDrops(component).empty();
         const Clock::time_point t2 = Clock::now();
         const double c2 = processCpuSeconds();
         if (wet) {
@@ -210,7 +211,8 @@ void cornerTap(benchmark::State& state, int width, int height) {
 
 void registerTapBenchmarks() {
     for (const Surface& s : kFrameSurfaces) {
-        benchmark::RegisterBenchmark(cornerTapName(s.width, s.height).c_str(), cornerTap, s.width, s.height)
+        benchmark::RegisterBenchmark(cornerTapName(s.width, s.height).c_str(), cornerTap, s.width,
+                                     s.height)
             ->UseManualTime()
             ->Iterations(kTaps)
             ->Unit(benchmark::kMillisecond);

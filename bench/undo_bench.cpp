@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Benchmarks.h"
-#include "hostkit/GeneratedPictures.h"
 #include "hostdriver/PaintSession.h"
-#include "hostkit/Plugin.h"
 #include "hostdriver/SceneDriver.h"
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
 #include "support/Report.h"
@@ -39,9 +39,12 @@ void paintFrame(hostkit::PaintSession& session, long frame) {
     const bool drag = stroke % 2 == 1;
     const long length = drag ? 25 : 6;
     const float dx = drag ? 0.008f : 0.0f;
-    if (into == 0) send(Kind::Down, x, y);
-    else if (into < length) send(Kind::Move, x + dx * static_cast<float>(into), y);
-    else if (into == length) send(Kind::Up, x + dx * static_cast<float>(into), y);
+    if (into == 0)
+        send(Kind::Down, x, y);
+    else if (into < length)
+        send(Kind::Move, x + dx * static_cast<float>(into), y);
+    else if (into == length)
+        send(Kind::Up, x + dx * static_cast<float>(into), y);
 }
 
 void undoAfterAMinute(benchmark::State& state) {
@@ -58,8 +61,8 @@ void undoAfterAMinute(benchmark::State& state) {
         hostkit::SceneDriver driver;
         driver.holdEventsDuringSetUp(true);
         auto restart = [&](std::string& error) {
-            if (!driver.start(hostkit::Plugin::instance(), pictures, kUndoSurface.width, kUndoSurface.height,
-                              &seed, error)) {
+            if (!driver.start(hostkit::Plugin::instance(), pictures, kUndoSurface.width,
+                              kUndoSurface.height, &seed, error)) {
                 return false;
             }
             driver.keepComponentParameters({});
@@ -105,7 +108,9 @@ void undoAfterAMinute(benchmark::State& state) {
 }  // namespace
 
 void registerUndoBenchmarks() {
-    benchmark::RegisterBenchmark(undoName().c_str(), undoAfterAMinute)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(undoName().c_str(), undoAfterAMinute)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
 }
 
 }  // namespace bench

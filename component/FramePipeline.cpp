@@ -216,7 +216,9 @@ void WaterColorComponent::readTargetLimits() {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     // A value that is not positive means the query failed; that limit is
     // then not known and does not bound the side.
-    auto within = [](int32_t limit, GLint value) { return value > 0 && value < limit ? value : limit; };
+    auto within = [](int32_t limit, GLint value) {
+        return value > 0 && value < limit ? value : limit;
+    };
     const int32_t common = within(within(INT32_MAX, texture), renderbuffer);
     mTargetLimitX = within(common, viewport[0]);
     mTargetLimitY = within(common, viewport[1]);
@@ -301,33 +303,33 @@ void WaterColorComponent::contextChanged() {
 
 void WaterColorComponent::handleCommand(int code) {
     switch (code) {
-    case 90:
-        requestReset();
-        break;
-    case 91:
-    case 122:
-        startFadeOut();
-        break;
-    case 93:
-    case 118:
-        releaseTargets();
-        break;
-    case 94:
-    case 120:
-        mAdvectBrush.setBGTexture("bg", false);
-        mMixBrush.setBGTexture("bg", false);
-        mRadialBrush.setGraphTexture("Tube");
-        for (const char* mask : kMaskTextures) mRadialBrush.setMaskTexture(mask);
-        break;
-    case 95:
-    case 98:
-        // Targets that still exist would otherwise be overwritten and leak.
-        // Names from a context that is no longer current are only forgotten:
-        // after a re-creation nobody announced they may be the host's.
-        releaseTargets();
-        createTargets();
-        break;
-    default:
-        break;
+        case 90:
+            requestReset();
+            break;
+        case 91:
+        case 122:
+            startFadeOut();
+            break;
+        case 93:
+        case 118:
+            releaseTargets();
+            break;
+        case 94:
+        case 120:
+            mAdvectBrush.setBGTexture("bg", false);
+            mMixBrush.setBGTexture("bg", false);
+            mRadialBrush.setGraphTexture("Tube");
+            for (const char* mask : kMaskTextures) mRadialBrush.setMaskTexture(mask);
+            break;
+        case 95:
+        case 98:
+            // Targets that still exist would otherwise be overwritten and leak.
+            // Names from a context that is no longer current are only forgotten:
+            // after a re-creation nobody announced they may be the host's.
+            releaseTargets();
+            createTargets();
+            break;
+        default:
+            break;
     }
 }

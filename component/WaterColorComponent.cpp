@@ -34,22 +34,22 @@ int targetSide(int32_t surfaceSide, float scale, int32_t limit) {
 
 WaterColorComponent::WaterColorComponent(bool preset, int resolutionMode) {
     switch (resolutionMode) {
-    case 0:
-        mRadialTargetScale = 0.2f;
-        mAdvectTargetScale = 1.0f;
-        break;
-    case 1:
-        mRadialTargetScale = 0.2f;
-        mAdvectTargetScale = 0.7f;
-        break;
-    case 3:
-        mRadialTargetScale = 0.025f;
-        mAdvectTargetScale = 0.6f;
-        break;
-    default:
-        mRadialTargetScale = 0.025f;
-        mAdvectTargetScale = 0.7f;
-        break;
+        case 0:
+            mRadialTargetScale = 0.2f;
+            mAdvectTargetScale = 1.0f;
+            break;
+        case 1:
+            mRadialTargetScale = 0.2f;
+            mAdvectTargetScale = 0.7f;
+            break;
+        case 3:
+            mRadialTargetScale = 0.025f;
+            mAdvectTargetScale = 0.6f;
+            break;
+        default:
+            mRadialTargetScale = 0.025f;
+            mAdvectTargetScale = 0.7f;
+            break;
     }
     if (preset) {
         mDropSizeScale = 0.8f;
@@ -94,30 +94,30 @@ void WaterColorComponent::surfaceChanged(int width, int height) {
 
 void WaterColorComponent::setParameter(int index, float value) {
     switch (index) {
-    case 0:
-        mFadeDelaySeconds = value;
-        mFadeDelay = fadeDelayUpdates(value);
-        break;
-    case 1:
-        mMixBrush.setBrightness(value);
-        break;
-    case 2:
-        mMixBrush.setSaturation(value);
-        break;
-    case 3:
-        mAdvectBrush.setRadialVectorScalar(value);
-        break;
-    case 4:
-        mAdvectBrush.setNoiseVectorScalar(value);
-        break;
-    case 5:
-        // A drop size without a finite factor has no meaning; keep the last one.
-        if (!std::isfinite(value)) break;
-        mDropSizeFactor = value;
-        mBaseDropSize = static_cast<float>(mSurfaceWidth) * 0.175f * value;
-        break;
-    default:
-        break;
+        case 0:
+            mFadeDelaySeconds = value;
+            mFadeDelay = fadeDelayUpdates(value);
+            break;
+        case 1:
+            mMixBrush.setBrightness(value);
+            break;
+        case 2:
+            mMixBrush.setSaturation(value);
+            break;
+        case 3:
+            mAdvectBrush.setRadialVectorScalar(value);
+            break;
+        case 4:
+            mAdvectBrush.setNoiseVectorScalar(value);
+            break;
+        case 5:
+            // A drop size without a finite factor has no meaning; keep the last one.
+            if (!std::isfinite(value)) break;
+            mDropSizeFactor = value;
+            mBaseDropSize = static_cast<float>(mSurfaceWidth) * 0.175f * value;
+            break;
+        default:
+            break;
     }
 }
 

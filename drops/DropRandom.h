@@ -12,11 +12,7 @@ inline uint32_t maskIndexFromRandom(int r) {
 
 // Stroke drop size factor, 0.55 up to 0.8 (r as float rounds up to 2^31 at
 // the very top, which reaches 0.8 itself).
-inline float strokeSizeFactor(int r) {
-    return 0.55f + static_cast<float>(r) * 0x1p-33f;
-}
+inline float strokeSizeFactor(int r) { return 0.55f + static_cast<float>(r) * 0x1p-33f; }
 
 // Hover drop size factor, 0.15 up to 0.3.
-inline float hoverSizeFactor(int r) {
-    return 0.15f + static_cast<float>(r) * 0.15f * 0x1p-31f;
-}
+inline float hoverSizeFactor(int r) { return 0.15f + static_cast<float>(r) * 0.15f * 0x1p-31f; }

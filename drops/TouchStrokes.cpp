@@ -31,46 +31,46 @@ void WaterColorComponent::touchEvent(int action, int xi, int yi) {
     }
 
     switch (action) {
-    case platform::kTouchDown:
-        mLastPoint = p;
-        mDownPoint = p;
-        mIsTouching = true;
-        if (!mDropListOpen && !mDrops.empty()) {
-            mPendingDrop = true;
+        case platform::kTouchDown:
+            mLastPoint = p;
+            mDownPoint = p;
+            mIsTouching = true;
+            if (!mDropListOpen && !mDrops.empty()) {
+                mPendingDrop = true;
+                break;
+            }
+            addDrop(p.x, H - p.y, mBaseDropSize, false);
+            break;
+        case platform::kTouchUp:
+            mIsTouching = false;
+            mPendingDrop = false;
+            addDrop(p.x, H - p.y, mStrokeScale * mBaseDropSize, false);
+            break;
+        case platform::kTouchMove:
+            if (mIsTouching && !mPendingDrop && addStrokeDrops(p)) mLastPoint = p;
+            break;
+        case platform::kHoverMove: {
+            if (0.015f * W > distance(mLastPoint, p)) break;
+            mLastPoint = p;
+            mHovering = true;
+            const float factor = hoverSizeFactor(std::rand());
+            addDrop(p.x, H - p.y, factor * mBaseDropSize, true);
+            mHoverCountdown = 30.0f;
             break;
         }
-        addDrop(p.x, H - p.y, mBaseDropSize, false);
-        break;
-    case platform::kTouchUp:
-        mIsTouching = false;
-        mPendingDrop = false;
-        addDrop(p.x, H - p.y, mStrokeScale * mBaseDropSize, false);
-        break;
-    case platform::kTouchMove:
-        if (mIsTouching && !mPendingDrop && addStrokeDrops(p)) mLastPoint = p;
-        break;
-    case platform::kHoverMove: {
-        if (0.015f * W > distance(mLastPoint, p)) break;
-        mLastPoint = p;
-        mHovering = true;
-        const float factor = hoverSizeFactor(std::rand());
-        addDrop(p.x, H - p.y, factor * mBaseDropSize, true);
-        mHoverCountdown = 30.0f;
-        break;
-    }
-    case platform::kHoverEnter:
-        mLastPoint = p;
-        mHoverCountdown = 30.0f;
-        mHovering = true;
-        break;
-    case platform::kHoverExit:
-        mHovering = false;
-        break;
-    case platform::kButtonPress:
-        addDrop(p.x, H - p.y, 2.0f * mBaseDropSize, true);
-        break;
-    default:
-        break;
+        case platform::kHoverEnter:
+            mLastPoint = p;
+            mHoverCountdown = 30.0f;
+            mHovering = true;
+            break;
+        case platform::kHoverExit:
+            mHovering = false;
+            break;
+        case platform::kButtonPress:
+            addDrop(p.x, H - p.y, 2.0f * mBaseDropSize, true);
+            break;
+        default:
+            break;
     }
 }
 

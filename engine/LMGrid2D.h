@@ -16,31 +16,31 @@ struct LMDouble2 {
 
 // Sample location codes of a grid.
 enum LMGridLocation : int {
-    kLocationNode = 1014,       // nx x ny
-    kLocationFaceX = 1015,      // (nx + 1) x ny
-    kLocationFaceY = 1016,      // nx x (ny + 1)
+    kLocationNode = 1014,   // nx x ny
+    kLocationFaceX = 1015,  // (nx + 1) x ny
+    kLocationFaceY = 1016,  // nx x (ny + 1)
     kLocationUnused17 = 1017,
-    kLocationEdgeX = 1018,      // nx x (ny + 1)
-    kLocationEdgeY = 1019,      // (nx + 1) x ny
+    kLocationEdgeX = 1018,  // nx x (ny + 1)
+    kLocationEdgeY = 1019,  // (nx + 1) x ny
     kLocationUnused20 = 1020,
-    kLocationCorner = 1021,     // (nx + 1) x (ny + 1)
+    kLocationCorner = 1021,  // (nx + 1) x (ny + 1)
 };
 
 // A regular 2D grid of nx x ny cells over a domain of dx x dy.
 class KIV_API LMGrid2D {
 public:
     LMGrid2D();
-    virtual ~LMGrid2D();                                                  // slots 0, 1
+    virtual ~LMGrid2D();  // slots 0, 1
 
-    virtual void getResolution(int& nx, int& ny) const;                   // slot 2
-    virtual void getDimension(double& dx, double& dy) const;              // slot 3
-    virtual void getSpacing(double& hx, double& hy) const;                // slot 4
-    virtual LMInt2 resolution() const;                                    // slot 5
-    virtual LMDouble2 dimension() const;                                  // slot 6
-    virtual LMDouble2 spacing() const;                                    // slot 7
+    virtual void getResolution(int& nx, int& ny) const;       // slot 2
+    virtual void getDimension(double& dx, double& dy) const;  // slot 3
+    virtual void getSpacing(double& hx, double& hy) const;    // slot 4
+    virtual LMInt2 resolution() const;                        // slot 5
+    virtual LMDouble2 dimension() const;                      // slot 6
+    virtual LMDouble2 spacing() const;                        // slot 7
     // The four node indices of cell (i, j), counter-clockwise from (i, j).
     virtual void getNodesOfCell(const int& i, const int& j, int* nodes) const;  // slot 8
-    virtual void reset();                                                 // slot 9
+    virtual void reset();                                                       // slot 9
 
     void setGrid(const int& nx, const int& ny, const double& dx, const double& dy);
 

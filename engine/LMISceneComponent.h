@@ -9,23 +9,23 @@ namespace Lumora {
 class KIV_API LMISceneComponent {
 public:
     LMISceneComponent();
-    virtual ~LMISceneComponent();                               // slots 0, 1
+    virtual ~LMISceneComponent();  // slots 0, 1
 
-    virtual void initSize(int width, int height);               // slot 2
-    virtual void surfaceChanged(int width, int height);         // slot 3
-    virtual void reserved4();                                   // slot 4
-    virtual void updateScene();                                 // slot 5
-    virtual void drawScene();                                   // slot 6
-    virtual void handleCommand(int code);                       // slot 7
-    virtual void setParameter(int index, float value);          // slot 8
-    virtual void touchEvent(int action, int x, int y);          // slot 9
-    virtual void reserved10();                                  // slot 10
-    virtual void reserved11();                                  // slot 11
-    virtual void reserved12();                                  // slot 12
-    virtual void reserved13();                                  // slot 13
-    virtual void reserved14();                                  // slot 14
-    virtual void resetScene();                                  // slot 15
-    virtual bool isSceneEmpty();                                // slot 16
+    virtual void initSize(int width, int height);        // slot 2
+    virtual void surfaceChanged(int width, int height);  // slot 3
+    virtual void reserved4();                            // slot 4
+    virtual void updateScene();                          // slot 5
+    virtual void drawScene();                            // slot 6
+    virtual void handleCommand(int code);                // slot 7
+    virtual void setParameter(int index, float value);   // slot 8
+    virtual void touchEvent(int action, int x, int y);   // slot 9
+    virtual void reserved10();                           // slot 10
+    virtual void reserved11();                           // slot 11
+    virtual void reserved12();                           // slot 12
+    virtual void reserved13();                           // slot 13
+    virtual void reserved14();                           // slot 14
+    virtual void resetScene();                           // slot 15
+    virtual bool isSceneEmpty();                         // slot 16
 
     // Stores the size, then initSize(width, height).
     void onInitScene(int width, int height);

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     image.version = PNG_IMAGE_VERSION, image.format = PNG_FORMAT_RGBA;
     image.width = width, image.height = height;
     // GL reads bottom row first; a negative stride writes it top row first.
-    const bool written = png_image_write_to_file(&image, argv[1], 0, rgba.data(), -width * 4, nullptr);
+    const bool written =
+        png_image_write_to_file(&image, argv[1], 0, rgba.data(), -width * 4, nullptr);
     scene.destroy();  // the deleting destructor's slot: the plug-in's delete frees it
     for (const char* name : PictureSource::kNames) table.erase(name);
     for (MemoryTexture* record : records) delete record;

@@ -77,8 +77,9 @@ void WaterColorComponent::buildFlowField(const char* name) {
                 holdsGrid(mFlowField, mFlowResX, mFlowResY)) {
                 rgb.resize(3 * mFlowField.values().size());
                 FlowField::buildInto(colour->pixels, width, height, colour->bytesPerPixel,
-                                     mSurfaceWidth, mSurfaceHeight, mBrightnessField.values().data(),
-                                     mFlowField.values().data(), rgb.data());
+                                     mSurfaceWidth, mSurfaceHeight,
+                                     mBrightnessField.values().data(), mFlowField.values().data(),
+                                     rgb.data());
                 built = true;
             }
             if (colour->pixels != nullptr) {

@@ -108,8 +108,8 @@ float scaleOfY(int surfaceWidth, int surfaceHeight) {
 
 }  // namespace
 
-void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel,
-                       int resX, float* brightness) {
+void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel, int resX,
+                       float* brightness) {
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
     for (int j = 0; j < height; ++j) {
         float* row = brightness + static_cast<size_t>(j) * static_cast<size_t>(resX);
@@ -118,8 +118,8 @@ void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPe
     }
 }
 
-void computeFlow(const float* brightness, int resX, int width, int height,
-                 int surfaceWidth, int surfaceHeight, Vec2f* flow) {
+void computeFlow(const float* brightness, int resX, int width, int height, int surfaceWidth,
+                 int surfaceHeight, Vec2f* flow) {
     const float scaleX = scaleOfX(surfaceWidth, surfaceHeight);
     const float scaleY = scaleOfY(surfaceWidth, surfaceHeight);
     const size_t stride = static_cast<size_t>(resX);
@@ -155,8 +155,7 @@ constexpr size_t kBlock = 8;
 // the integer indefinite value, INT_MIN, the only negative result.
 inline __m128i encodeLanes(__m128 v) {
     const __m128 scaled = _mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
-    const __m128 clamped =
-        _mm_min_ps(_mm_set1_ps(255.0f), _mm_max_ps(_mm_setzero_ps(), scaled));
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(255.0f), _mm_max_ps(_mm_setzero_ps(), scaled));
     return _mm_cvttps_epi32(clamped);
 }
 
@@ -294,8 +293,8 @@ void zeroOutsideRect(T* values, int resX, int resY, int x0, int y0, int x1, int 
         std::fill(row, row + x0, T());
         std::fill(row + x1, row + resX, T());
     }
-    std::fill(values + stride * static_cast<size_t>(y1), values + stride * static_cast<size_t>(resY),
-              T());
+    std::fill(values + stride * static_cast<size_t>(y1),
+              values + stride * static_cast<size_t>(resY), T());
 }
 
 }  // namespace
@@ -319,8 +318,8 @@ void brightnessGridRow(const uint8_t* pixels, int width, int height, int bytesPe
         return;
     }
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
-    brightnessPictureRow(pixels + static_cast<size_t>(height - 1 - j) * stride, width, bytesPerPixel,
-                         row);
+    brightnessPictureRow(pixels + static_cast<size_t>(height - 1 - j) * stride, width,
+                         bytesPerPixel, row);
     std::fill(row + width, row + resX, 0.0f);
 }
 
@@ -334,7 +333,8 @@ void flowGridRow(const float* brightness, int resX, int width, int height, float
     }
     const size_t stride = static_cast<size_t>(resX);
     out[0] = Vec2f();
-    flowInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX, scaleY, out);
+    flowInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX, scaleY,
+                    out);
     std::fill(out + width - 1, out + resX, Vec2f());
 }
 
@@ -358,7 +358,8 @@ void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, 
         // do not follow well: the row two ahead of the one read next is
         // asked for in advance, a line (64 bytes on the targets) at a time.
         if (j + 3 < height) {
-            const uint8_t* ahead = pixels + static_cast<size_t>(height - 1 - (j + 3)) * pictureStride;
+            const uint8_t* ahead =
+                pixels + static_cast<size_t>(height - 1 - (j + 3)) * pictureStride;
             for (size_t b = 0; b < pictureStride; b += 64) __builtin_prefetch(ahead + b);
         }
         if (j + 1 < resY) {
@@ -371,8 +372,8 @@ void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, 
     }
 }
 
-bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
-           int surfaceWidth, int surfaceHeight, FlowGrid& grid) {
+bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel, int surfaceWidth,
+           int surfaceHeight, FlowGrid& grid) {
     grid = FlowGrid();
     if (pixels == nullptr || bytesPerPixel < 3 || !pictureSizeUsable(width, height)) return false;
     grid.resX = gridResolution(width);

@@ -40,14 +40,14 @@ bool pictureSizeUsable(int width, int height);
 // pixels: width x height pixels of bytesPerPixel (>= 3) bytes, rows packed;
 // resX >= width; brightness holds resX x (height + 2) samples at least.
 // Samples outside the picture are left as they are.
-void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel,
-                       int resX, float* brightness);
+void computeBrightness(const uint8_t* pixels, int width, int height, int bytesPerPixel, int resX,
+                       float* brightness);
 
 // Flow (A(i, j+1) - A(i, j-1), A(i-1, j) - A(i+1, j)) for 1 <= i <= width - 2
 // and 1 <= j <= height - 2; x scaled by kLongSideScale on a landscape
 // surface, y on a portrait one. Other samples are left as they are.
-void computeFlow(const float* brightness, int resX, int width, int height,
-                 int surfaceWidth, int surfaceHeight, Vec2f* flow);
+void computeFlow(const float* brightness, int resX, int width, int height, int surfaceWidth,
+                 int surfaceHeight, Vec2f* flow);
 
 // (v + 0.5f) * 255 truncated toward zero, saturated to 0..255; NaN gives
 // kNeutralByte.
@@ -84,9 +84,9 @@ struct NoFillAllocator : std::allocator<T> {
     NoFillAllocator(const NoFillAllocator<U>&) noexcept {}
     template <typename U>
     void construct(U*) noexcept {
-        static_assert(std::is_trivially_copyable<U>::value &&
-                          std::is_trivially_destructible<U>::value,
-                      "only plain values may be left unwritten");
+        static_assert(
+            std::is_trivially_copyable<U>::value && std::is_trivially_destructible<U>::value,
+            "only plain values may be left unwritten");
     }
     template <typename U, typename... Args>
     void construct(U* p, Args&&... args) {
@@ -116,7 +116,7 @@ void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, 
 
 // Fills grid from the picture. False, with grid emptied, when the size is
 // not usable, pixels is null or bytesPerPixel < 3; nothing is read then.
-bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel,
-           int surfaceWidth, int surfaceHeight, FlowGrid& grid);
+bool build(const uint8_t* pixels, int width, int height, int bytesPerPixel, int surfaceWidth,
+           int surfaceHeight, FlowGrid& grid);
 
 }  // namespace FlowField

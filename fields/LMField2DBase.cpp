@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <iostream>
 
-LMField2DBase::LMField2DBase() {
-    LMField2DBase::reset();
-}
+LMField2DBase::LMField2DBase() { LMField2DBase::reset(); }
 
 LMField2DBase::~LMField2DBase() = default;
 
@@ -57,6 +55,4 @@ bool LMField2DBase::countsOverflow(int nx, int ny) {
     return (static_cast<int64_t>(nx) + 1) * (static_cast<int64_t>(ny) + 1) > INT_MAX;
 }
 
-void LMField2DBase::reportError(const char* text) {
-    std::cout << text << std::endl;
-}
+void LMField2DBase::reportError(const char* text) { std::cout << text << std::endl; }

@@ -8,11 +8,11 @@ public:
     LMField2DBase();
     ~LMField2DBase() override;
 
-    void reset() override;                                                      // slot 9
+    void reset() override;  // slot 9
     virtual bool set(const int& nx, const int& ny, const double& dx, const double& dy,
-                     const int& location);                                      // slot 10
+                     const int& location);  // slot 10
     virtual bool set(const Lumora::LMInt2& res, const Lumora::LMDouble2& dim,
-                     const int& location);                                      // slot 11
+                     const int& location);  // slot 11
 
     int count() const { return mCount; }
     int resX() const { return mResX; }

@@ -41,18 +41,18 @@ bool LMField2DTemplate<T>::set(const int& nx, const int& ny, const double& dx, c
     // not ours, as the template stores values at more locations.
     setLocation(location);
     switch (location) {
-    case Lumora::kLocationNode:
-    case Lumora::kLocationFaceX:
-    case Lumora::kLocationFaceY:
-    case Lumora::kLocationEdgeX:
-    case Lumora::kLocationEdgeY:
-    case Lumora::kLocationCorner:
-        takeCounts(location);
-        mValues.assign(static_cast<std::size_t>(mCount > 0 ? mCount : 0), T());
-        return true;
-    default:
-        reportError("Error@LMField2DTemplate::set(): Invalid m_Location.");
-        return false;
+        case Lumora::kLocationNode:
+        case Lumora::kLocationFaceX:
+        case Lumora::kLocationFaceY:
+        case Lumora::kLocationEdgeX:
+        case Lumora::kLocationEdgeY:
+        case Lumora::kLocationCorner:
+            takeCounts(location);
+            mValues.assign(static_cast<std::size_t>(mCount > 0 ? mCount : 0), T());
+            return true;
+        default:
+            reportError("Error@LMField2DTemplate::set(): Invalid m_Location.");
+            return false;
     }
 }
 

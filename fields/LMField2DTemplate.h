@@ -13,11 +13,11 @@ public:
     LMField2DTemplate();
     ~LMField2DTemplate() override;
 
-    Lumora::LMInt2 resolution() const override;                                 // slot 5
-    void reset() override;                                                      // slot 9
+    Lumora::LMInt2 resolution() const override;  // slot 5
+    void reset() override;                       // slot 9
     bool set(const int& nx, const int& ny, const double& dx, const double& dy,
-             const int& location) override;                                     // slot 10
-    using LMField2DBase::set;                                                   // slot 11
+             const int& location) override;  // slot 10
+    using LMField2DBase::set;                // slot 11
 
     T& at(int i, int j) { return mValues[static_cast<std::size_t>(j) * mResX + i]; }
     const T& at(int i, int j) const { return mValues[static_cast<std::size_t>(j) * mResX + i]; }

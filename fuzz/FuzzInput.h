@@ -50,5 +50,4 @@ inline void check(bool ok, const char* what) {
     if (!ok) fail(what);
 }
 
-
 }  // namespace fuzz

@@ -63,9 +63,11 @@ void fuzzBuild(fuzz::Input& in) {
                     "a refused picture leaves an empty grid");
         return;
     }
-    fuzz::check(grid.resX == width + 2 && grid.resY == height + 2, "grid is the picture plus a border");
+    fuzz::check(grid.resX == width + 2 && grid.resY == height + 2,
+                "grid is the picture plus a border");
     const size_t samples = size_t(grid.resX) * size_t(grid.resY);
-    fuzz::check(grid.brightness.size() == samples && grid.flow.size() == samples, "one sample each");
+    fuzz::check(grid.brightness.size() == samples && grid.flow.size() == samples,
+                "one sample each");
     for (float b : grid.brightness) fuzz::check(b >= 0.0f && b <= 1.0f, "brightness within 0..1");
     for (const Vec2f& v : grid.flow)
         fuzz::check(std::fabs(v.x) <= 1.0f && std::fabs(v.y) <= 1.0f, "flow within -1..1");

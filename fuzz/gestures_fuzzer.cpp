@@ -1,7 +1,7 @@
 // The gesture file parser takes text from anywhere. Whatever it accepts
 // must come back unchanged through the formatter: the same header (size,
-// seed, pictures, fit) and the same events, positions to the bit. Whatever it refuses must be named in
-// one line that points at the source and line.
+// seed, pictures, fit) and the same events, positions to the bit. Whatever it refuses must be named
+// in one line that points at the source and line.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "host/Gestures.h"
 #include "fuzz/HostMessages.h"
+#include "host/Gestures.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ bool sameHeader(const host::GestureScript& a, const host::GestureScript& b) {
     const host::PictureFiles &p = a.pictures, &q = b.pictures;
     return a.width == b.width && a.height == b.height && a.hasSeed == b.hasSeed &&
            a.seed == b.seed && a.hasFit == b.hasFit && p.fit == q.fit && a.hasFlow == b.hasFlow &&
-           p.noiseFromPhoto == q.noiseFromPhoto &&
-           p.background == q.background && p.noise == q.noise && p.tube == q.tube &&
-           p.masks[0] == q.masks[0] && p.masks[1] == q.masks[1] && p.masks[2] == q.masks[2];
+           p.noiseFromPhoto == q.noiseFromPhoto && p.background == q.background &&
+           p.noise == q.noise && p.tube == q.tube && p.masks[0] == q.masks[0] &&
+           p.masks[1] == q.masks[1] && p.masks[2] == q.masks[2];
 }
 
 std::string format(const host::GestureScript& script) {
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!host::parseGestures(text, "input", script, error)) {
         fuzz::check(error.rfind("input:", 0) == 0, "a refusal names the source first");
         fuzz::check(fuzz::shownAsOneLine(error), "a refusal shows as one line");
-        fuzz::check(script.events.empty() && script.width == 0, "a refusal leaves the script alone");
+        fuzz::check(script.events.empty() && script.width == 0,
+                    "a refusal leaves the script alone");
         return 0;
     }
     for (size_t i = 1; i < script.events.size(); ++i)

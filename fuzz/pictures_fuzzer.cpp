@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "host/Image.h"
 #include "fuzz/HostMessages.h"
+#include "host/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Image image;

@@ -46,15 +46,26 @@ Host& theHost() {
 // side stays small, so that no input needs render targets of more than a
 // few megabytes (the targets follow the surface up to the GL limits).
 void anySize(fuzz::Input& in, int& width, int& height) {
-    static const int32_t kEdges[] = {0,     1,     -1,    2,        39,        40,        16384,
+    static const int32_t kEdges[] = {0,     1,     -1,    2,        39,       40,        16384,
                                      16385, 27307, 27308, 33554432, 56000000, INT32_MAX, INT32_MIN};
     const uint8_t how = in.byte();
     auto small = [&] { return int(in.byte() % 160) - 16; };
-    auto any = [&] { return (how & 4) ? kEdges[in.byte() % (sizeof kEdges / sizeof kEdges[0])] : in.anyInt(); };
+    auto any = [&] {
+        return (how & 4) ? kEdges[in.byte() % (sizeof kEdges / sizeof kEdges[0])] : in.anyInt();
+    };
     switch (how % 3) {
-        case 0: width = small(); height = small(); break;
-        case 1: width = any(); height = small(); break;
-        default: width = small(); height = any(); break;
+        case 0:
+            width = small();
+            height = small();
+            break;
+        case 1:
+            width = any();
+            height = small();
+            break;
+        default:
+            width = small();
+            height = any();
+            break;
     }
 }
 
@@ -96,9 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int i = 0; i < n && frames < kMaxFrames; ++i, ++frames) driver.drawFrame();
                 break;
             }
-            case 10: scene.call(hostkit::kOnReset); break;
-            case 11: scene.call(hostkit::kOnFadeOut); break;
-            case 12: scene.call(hostkit::kRefreshBackground); break;
+            case 10:
+                scene.call(hostkit::kOnReset);
+                break;
+            case 11:
+                scene.call(hostkit::kOnFadeOut);
+                break;
+            case 12:
+                scene.call(hostkit::kRefreshBackground);
+                break;
             case 13: {
                 int width = 0, height = 0;
                 anySize(in, width, height);

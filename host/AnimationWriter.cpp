@@ -14,8 +14,9 @@ AnimationWriter::~AnimationWriter() {
 
 bool AnimationWriter::fits(int width, int height, std::string& error) {
     if (width <= WEBP_MAX_DIMENSION && height <= WEBP_MAX_DIMENSION) return true;
-    error = "an animation cannot be " + std::to_string(width) + "x" + std::to_string(height) + ": WebP takes at most " +
-            std::to_string(WEBP_MAX_DIMENSION) + " pixels a side (lower --scale, or --no-animation)";
+    error = "an animation cannot be " + std::to_string(width) + "x" + std::to_string(height) +
+            ": WebP takes at most " + std::to_string(WEBP_MAX_DIMENSION) +
+            " pixels a side (lower --scale, or --no-animation)";
     return false;
 }
 
@@ -31,7 +32,8 @@ bool AnimationWriter::begin(int width, int height, double framesPerSecond, std::
     options.kmax = 17;
     mEncoder = WebPAnimEncoderNew(width, height, &options);
     if (!mEncoder) {
-        error = "cannot start a " + std::to_string(width) + "x" + std::to_string(height) + " animation";
+        error =
+            "cannot start a " + std::to_string(width) + "x" + std::to_string(height) + " animation";
         return false;
     }
     mWidth = width;
@@ -69,14 +71,16 @@ bool AnimationWriter::add(const Image& frame, std::string& error) {
     const bool ok = WebPAnimEncoderAdd(mEncoder, &picture, timestamp(mFrames), &config) != 0;
     WebPPictureFree(&picture);
     if (!ok) {
-        error = std::string("cannot encode an animation frame: ") + WebPAnimEncoderGetError(mEncoder);
+        error =
+            std::string("cannot encode an animation frame: ") + WebPAnimEncoderGetError(mEncoder);
         return false;
     }
     ++mFrames;
     return true;
 }
 
-bool AnimationWriter::finish(int holdMilliseconds, std::vector<uint8_t>& bytes, std::string& error) {
+bool AnimationWriter::finish(int holdMilliseconds, std::vector<uint8_t>& bytes,
+                             std::string& error) {
     // The last frame lasts one frame time plus the hold.
     const int end = durationMilliseconds(holdMilliseconds);
     WebPData data;

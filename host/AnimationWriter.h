@@ -32,7 +32,9 @@ public:
     int frames() const { return mFrames; }
     int storedFrames() const { return mStoredFrames; }
     // How long one loop plays, in milliseconds, the hold included.
-    int durationMilliseconds(int holdMilliseconds) const { return timestamp(mFrames) + holdMilliseconds; }
+    int durationMilliseconds(int holdMilliseconds) const {
+        return timestamp(mFrames) + holdMilliseconds;
+    }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
 

@@ -48,10 +48,13 @@ struct Field {
     int w = 0, h = 0;
     std::vector<float> v;
     Field() = default;
-    Field(int width, int height, float value = 0.0f) : w(width), h(height), v(size_t(width) * height, value) {}
+    Field(int width, int height, float value = 0.0f)
+        : w(width), h(height), v(size_t(width) * height, value) {}
     float& at(int x, int y) { return v[size_t(y) * w + x]; }
     float at(int x, int y) const { return v[size_t(y) * w + x]; }
-    float clamped(int x, int y) const { return at(std::min(std::max(x, 0), w - 1), std::min(std::max(y, 0), h - 1)); }
+    float clamped(int x, int y) const {
+        return at(std::min(std::max(x, 0), w - 1), std::min(std::max(y, 0), h - 1));
+    }
 };
 
 Field boxBlur(const Field& in, int radius) {
@@ -82,8 +85,8 @@ float percentile(std::vector<float> values, double share) {
 
 // The picture's structure on the analysis grid.
 struct Structure {
-    Field gradient;  // luminance change per cell, 0 to about 1
-    Field detail;    // gradient smoothed over a neighbourhood, 0 (flat) to 1 (busiest)
+    Field gradient;            // luminance change per cell, 0 to about 1
+    Field detail;              // gradient smoothed over a neighbourhood, 0 (flat) to 1 (busiest)
     Field tangentX, tangentY;  // along the dominant edge, unit length
     float edgeLevel = 0.0f;    // gradient above which a cell lies on an edge
 };
@@ -103,8 +106,10 @@ Structure analyse(const Image& small) {
     for (int y = 0; y < lum.h; ++y) {
         for (int x = 0; x < lum.w; ++x) {
             auto a = [&](int dx, int dy) { return soft.clamped(x + dx, y + dy); };
-            const float dx = (a(1, -1) + 2 * a(1, 0) + a(1, 1) - a(-1, -1) - 2 * a(-1, 0) - a(-1, 1)) / 8.0f;
-            const float dy = (a(-1, 1) + 2 * a(0, 1) + a(1, 1) - a(-1, -1) - 2 * a(0, -1) - a(1, -1)) / 8.0f;
+            const float dx =
+                (a(1, -1) + 2 * a(1, 0) + a(1, 1) - a(-1, -1) - 2 * a(-1, 0) - a(-1, 1)) / 8.0f;
+            const float dy =
+                (a(-1, 1) + 2 * a(0, 1) + a(1, 1) - a(-1, -1) - 2 * a(0, -1) - a(1, -1)) / 8.0f;
             gx.at(x, y) = dx;
             gy.at(x, y) = dy;
             s.gradient.at(x, y) = std::sqrt(dx * dx + dy * dy);
@@ -140,15 +145,15 @@ Structure analyse(const Image& small) {
 }
 
 struct StyleRules {
-    float flatDetail;    // cells below this detail take washes
+    float flatDetail;  // cells below this detail take washes
     int maxWashes;
     int maxEdges;
-    int edgeSteps;       // moves of the longest stroke
+    int edgeSteps;  // moves of the longest stroke
     int maxDabs;
     int dabSteps;
-    int washSpacing;     // frames from one tap to the next
-    int washHold;        // frames a finger rests on a tap
-    int gestureGap;      // frames between strokes
+    int washSpacing;       // frames from one tap to the next
+    int washHold;          // frames a finger rests on a tap
+    int gestureGap;        // frames between strokes
     double leftUncovered;  // share of the surface the plan may leave bare
 };
 
@@ -164,7 +169,8 @@ public:
     void paint(float cx, float cy, float radius) {
         const int r = int(std::ceil(radius));
         for (int y = std::max(0, int(cy) - r); y <= std::min(mReached.h - 1, int(cy) + r); ++y) {
-            for (int x = std::max(0, int(cx) - r); x <= std::min(mReached.w - 1, int(cx) + r); ++x) {
+            for (int x = std::max(0, int(cx) - r); x <= std::min(mReached.w - 1, int(cx) + r);
+                 ++x) {
                 const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
                 if (dx * dx + dy * dy <= radius * radius) mReached.at(x, y) = 1.0f;
             }
@@ -175,9 +181,11 @@ public:
         const int r = int(std::ceil(radius));
         float sum = 0.0f;
         for (int y = std::max(0, int(cy) - r); y <= std::min(mReached.h - 1, int(cy) + r); ++y) {
-            for (int x = std::max(0, int(cx) - r); x <= std::min(mReached.w - 1, int(cx) + r); ++x) {
+            for (int x = std::max(0, int(cx) - r); x <= std::min(mReached.w - 1, int(cx) + r);
+                 ++x) {
                 const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-                if (dx * dx + dy * dy <= radius * radius && mReached.at(x, y) == 0.0f) sum += weight.at(x, y);
+                if (dx * dx + dy * dy <= radius * radius && mReached.at(x, y) == 0.0f)
+                    sum += weight.at(x, y);
             }
         }
         return sum;
@@ -195,8 +203,9 @@ private:
 
 // Washes placed one after another where they reach the most cells not yet
 // painted, counted by weight; stops once a wash would add little.
-void placeWashes(const Field& weight, float radius, int maxWashes, double leftUncovered, Coverage& coverage,
-                 PlanRandom& random, std::vector<std::pair<float, float>>& washes) {
+void placeWashes(const Field& weight, float radius, int maxWashes, double leftUncovered,
+                 Coverage& coverage, PlanRandom& random,
+                 std::vector<std::pair<float, float>>& washes) {
     const float disc = 3.14159f * radius * radius;
     for (int n = 0; n < maxWashes && 1.0 - coverage.share() > leftUncovered; ++n) {
         float best = 0.0f, bx = 0.0f, by = 0.0f;
@@ -218,8 +227,8 @@ void placeWashes(const Field& weight, float radius, int maxWashes, double leftUn
 // A stroke traced from seed along the edge both ways, one step at a time,
 // until the edge fades, turns sharply, leaves the picture or meets paint
 // laid by another stroke.
-std::vector<std::pair<float, float>> traceEdge(const Structure& s, const Field& taken, int sx, int sy, float step,
-                                               int maxSteps) {
+std::vector<std::pair<float, float>> traceEdge(const Structure& s, const Field& taken, int sx,
+                                               int sy, float step, int maxSteps) {
     std::vector<std::pair<float, float>> halves[2];
     for (int side = 0; side < 2; ++side) {
         float x = float(sx) + 0.5f, y = float(sy) + 0.5f;
@@ -234,8 +243,12 @@ std::vector<std::pair<float, float>> traceEdge(const Structure& s, const Field& 
             }
             if (tx * px + ty * py < 0.5f) break;  // a turn of more than 60 degrees
             const float nx = x + tx * step, ny = y + ty * step;
-            if (nx < 1.0f || ny < 1.0f || nx > float(s.gradient.w - 1) || ny > float(s.gradient.h - 1)) break;
-            if (s.gradient.at(int(nx), int(ny)) < 0.5f * s.edgeLevel || taken.at(int(nx), int(ny)) != 0.0f) break;
+            if (nx < 1.0f || ny < 1.0f || nx > float(s.gradient.w - 1) ||
+                ny > float(s.gradient.h - 1))
+                break;
+            if (s.gradient.at(int(nx), int(ny)) < 0.5f * s.edgeLevel ||
+                taken.at(int(nx), int(ny)) != 0.0f)
+                break;
             x = nx;
             y = ny;
             px = tx;
@@ -271,13 +284,18 @@ void addEvent(GestureScript& script, long frame, GestureKind kind, float x, floa
 }  // namespace
 
 bool parseAutoStyle(const std::string& word, AutoStyle& style) {
-    if (word == "loose") style = AutoStyle::Loose;
-    else if (word == "detailed") style = AutoStyle::Detailed;
-    else return false;
+    if (word == "loose")
+        style = AutoStyle::Loose;
+    else if (word == "detailed")
+        style = AutoStyle::Detailed;
+    else
+        return false;
     return true;
 }
 
-const char* autoStyleName(AutoStyle style) { return style == AutoStyle::Detailed ? "detailed" : "loose"; }
+const char* autoStyleName(AutoStyle style) {
+    return style == AutoStyle::Detailed ? "detailed" : "loose";
+}
 
 float baseDropPixels(int width, int height, double dropSizeFactor) {
     if (dropSizeFactor > 0.0) return float(width) * 0.175f * float(dropSizeFactor);
@@ -315,9 +333,11 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
     Coverage coverage(gw, gh);
     // Washes go on the flat parts first; detail is left to strokes and dabs.
     Field flatWeight(gw, gh);
-    for (size_t i = 0; i < flatWeight.v.size(); ++i) flatWeight.v[i] = s.detail.v[i] < rules.flatDetail ? 1.0f : 0.1f;
+    for (size_t i = 0; i < flatWeight.v.size(); ++i)
+        flatWeight.v[i] = s.detail.v[i] < rules.flatDetail ? 1.0f : 0.1f;
     std::vector<std::pair<float, float>> washes;
-    placeWashes(flatWeight, washRadius, rules.maxWashes, rules.leftUncovered, coverage, random, washes);
+    placeWashes(flatWeight, washRadius, rules.maxWashes, rules.leftUncovered, coverage, random,
+                washes);
 
     // Strokes along the edges, from the strongest edges down, each seed
     // jittered so that a seed changes which strokes come first.
@@ -352,7 +372,8 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
     // the local edge direction.
     std::vector<std::vector<std::pair<float, float>>> dabs;
     const float dabStep = kDabStep * float(gw);
-    for (int attempt = 0; attempt < 40 * rules.maxDabs && int(dabs.size()) < rules.maxDabs; ++attempt) {
+    for (int attempt = 0; attempt < 40 * rules.maxDabs && int(dabs.size()) < rules.maxDabs;
+         ++attempt) {
         const int x = 1 + random.below(gw - 2), y = 1 + random.below(gh - 2);
         if (s.detail.at(x, y) < 0.7f) continue;
         std::vector<std::pair<float, float>> walk = {{float(x) + 0.5f, float(y) + 0.5f}};
@@ -367,7 +388,8 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
             }
             // A little sideways wander, so that a dab is a patch, not a line.
             const float wobble = (random.unit() - 0.5f) * 0.8f;
-            const float nx = last.first + (tx - ty * wobble) * dabStep, ny = last.second + (ty + tx * wobble) * dabStep;
+            const float nx = last.first + (tx - ty * wobble) * dabStep,
+                        ny = last.second + (ty + tx * wobble) * dabStep;
             if (nx < 0.5f || ny < 0.5f || nx > float(gw) - 0.5f || ny > float(gh) - 0.5f) break;
             walk.push_back({nx, ny});
             px = tx;
@@ -380,7 +402,8 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
 
     // What is still bare, flat or not, gets washes of its own.
     const Field everywhere(gw, gh, 1.0f);
-    placeWashes(everywhere, washRadius, rules.maxWashes, rules.leftUncovered, coverage, random, washes);
+    placeWashes(everywhere, washRadius, rules.maxWashes, rules.leftUncovered, coverage, random,
+                washes);
     plan.expectedCoverage = coverage.share();
 
     // Washes are laid in bands from the top down, each band left to right
@@ -404,8 +427,8 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
     }
     frame += rules.gestureGap;
     // A path played one point a frame: a finger's drag or a pen's walk.
-    auto play = [&](const std::vector<std::pair<float, float>>& path, StrokeKind kind, GestureKind start,
-                    GestureKind move, GestureKind end) {
+    auto play = [&](const std::vector<std::pair<float, float>>& path, StrokeKind kind,
+                    GestureKind start, GestureKind move, GestureKind end) {
         PlannedStroke stroke{kind, {}, frame};
         addEvent(script, frame, start, fx(path.front().first), fy(path.front().second));
         for (size_t i = 0; i < path.size(); ++i) {
@@ -417,9 +440,11 @@ AutoPlan planPainting(const Image& picture, float baseDrop, AutoStyle style, uns
         plan.strokes.push_back(std::move(stroke));
         frame += rules.gestureGap;
     };
-    for (const auto& edge : edges) play(edge, StrokeKind::Edge, GestureKind::Down, GestureKind::Move, GestureKind::Up);
+    for (const auto& edge : edges)
+        play(edge, StrokeKind::Edge, GestureKind::Down, GestureKind::Move, GestureKind::Up);
     for (const auto& dab : dabs) {
-        play(dab, StrokeKind::Dab, GestureKind::HoverEnter, GestureKind::HoverMove, GestureKind::HoverExit);
+        play(dab, StrokeKind::Dab, GestureKind::HoverEnter, GestureKind::HoverMove,
+             GestureKind::HoverExit);
     }
     return plan;
 }

@@ -4,13 +4,15 @@
 
 namespace host {
 
-GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, int width, int height) {
+GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, int width,
+                              int height) {
     CommonOptions& common = options.common;
     if (!common.hasSeed) {
         // A seed of its own, written into the plan, so that the run can
         // be made again; the clock stands in for the scene's own.
         common.hasSeed = true;
-        common.seed = unsigned(std::chrono::system_clock::now().time_since_epoch().count() & 0xffffffffu);
+        common.seed =
+            unsigned(std::chrono::system_clock::now().time_since_epoch().count() & 0xffffffffu);
     }
     if (!common.brush.set[kDropSize]) {
         const double factor = autoStyleDropSize(options.style, width, height);
@@ -22,7 +24,8 @@ GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, 
     Image surface;
     pictures.picture("bg", width, height, surface);
     const double factor = common.brush.set[kDropSize] ? common.brush.value[kDropSize] : 0.0;
-    AutoPlan plan = planPainting(surface, baseDropPixels(width, height, factor), options.style, common.seed);
+    AutoPlan plan =
+        planPainting(surface, baseDropPixels(width, height, factor), options.style, common.seed);
     GestureScript& script = plan.script;
     script.width = width;
     script.height = height;
@@ -35,7 +38,8 @@ GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, 
 }
 
 std::string formatPlan(const GestureScript& script, AutoStyle style) {
-    std::string text = std::string("# painted by watercolor-host render --auto --style ") + autoStyleName(style) +
+    std::string text = std::string("# painted by watercolor-host render --auto --style ") +
+                       autoStyleName(style) +
                        "; play it again with\n#   watercolor-host render --gestures FILE\n" +
                        formatGestureHeader(script);
     for (const GestureEvent& event : script.events) text += formatGesture(event) + "\n";

@@ -13,7 +13,8 @@ namespace host {
 // replays it alone (size, seed, pictures, fit, brush controls). The
 // options take the seed and the drop size that the plan was made for, so
 // that the render sends them to the scene.
-GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, int width, int height);
+GestureScript autoPaintScript(RenderOptions& options, const Pictures& pictures, int width,
+                              int height);
 
 // The plan as a gesture file, header first.
 std::string formatPlan(const GestureScript& script, AutoStyle style);

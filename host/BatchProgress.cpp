@@ -17,8 +17,10 @@ constexpr long kDryingFrames = 75;
 std::string clock(double seconds) {
     const long s = std::max(0L, long(std::lround(seconds)));
     char text[32];
-    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;
 }
 
@@ -99,10 +101,12 @@ std::string BatchProgress::line(size_t running, double elapsedSeconds) const {
     const long frames = framesDone(), expected = std::max(framesExpected(), frames);
     std::string text = "frame " + std::to_string(frames);
     if (expected > 0) text += " of about " + std::to_string(expected);
-    text += ", " + std::to_string(done) + " of " + std::to_string(mRenders.size()) + " photographs done, " +
-            std::to_string(running) + " rendering, " + clock(elapsedSeconds) + " so far";
+    text += ", " + std::to_string(done) + " of " + std::to_string(mRenders.size()) +
+            " photographs done, " + std::to_string(running) + " rendering, " +
+            clock(elapsedSeconds) + " so far";
     if (frames > 0 && expected > 0) {
-        text += ", about " + clock(elapsedSeconds * double(expected - frames) / double(frames)) + " left";
+        text += ", about " + clock(elapsedSeconds * double(expected - frames) / double(frames)) +
+                " left";
     }
     return text;
 }

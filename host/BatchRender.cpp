@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +70,8 @@ bool listPhotographs(const std::vector<std::string>& given, std::vector<std::str
         std::vector<std::string> names;
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name[0] != '.' && hasPictureExtension(name) && !isFolder(path + "/" + name)) names.push_back(name);
+            if (name[0] != '.' && hasPictureExtension(name) && !isFolder(path + "/" + name))
+                names.push_back(name);
         }
         closedir(dir);
         if (names.empty()) {
@@ -116,8 +117,8 @@ std::vector<std::string> renderEnvironment(long threads) {
     return environment;
 }
 
-bool startJob(const RenderOptions& options, const std::string& program, std::vector<std::string>& environment,
-              Job& job, std::string& error) {
+bool startJob(const RenderOptions& options, const std::string& program,
+              std::vector<std::string>& environment, Job& job, std::string& error) {
     int output[2], progress[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -131,9 +132,12 @@ bool startJob(const RenderOptions& options, const std::string& program, std::vec
     }
     std::vector<std::string> arguments = {program, "render"};
     arguments.insert(arguments.end(), options.passOn.begin(), options.passOn.end());
-    arguments.insert(arguments.end(), {"--bg", job.photograph, "--out", job.folder, "--quiet", "--progress-fd", "3"});
-    if (!options.video.empty()) arguments.insert(arguments.end(), {"--video", job.folder + "/" + baseName(options.video)});
-    if (!options.gif.empty()) arguments.insert(arguments.end(), {"--gif", job.folder + "/" + baseName(options.gif)});
+    arguments.insert(arguments.end(), {"--bg", job.photograph, "--out", job.folder, "--quiet",
+                                       "--progress-fd", "3"});
+    if (!options.video.empty())
+        arguments.insert(arguments.end(), {"--video", job.folder + "/" + baseName(options.video)});
+    if (!options.gif.empty())
+        arguments.insert(arguments.end(), {"--gif", job.folder + "/" + baseName(options.gif)});
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -146,7 +150,8 @@ bool startJob(const RenderOptions& options, const std::string& program, std::vec
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int spawned = posix_spawn(&job.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&job.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     close(progress[1]);
@@ -177,7 +182,8 @@ void takeProgress(Job& job, size_t index, BatchProgress& progress) {
     while ((end = job.progressLine.find('\n')) != std::string::npos) {
         long frame = 0, total = 0;
         int settling = 0;
-        if (std::sscanf(job.progressLine.c_str(), "%ld %ld %d", &frame, &total, &settling) == 3 && total > 0) {
+        if (std::sscanf(job.progressLine.c_str(), "%ld %ld %d", &frame, &total, &settling) == 3 &&
+            total > 0) {
             progress.report(index, frame, total, settling != 0);
         }
         job.progressLine.erase(0, end + 1);
@@ -204,14 +210,15 @@ bool isBatch(const RenderOptions& options) {
 int runBatch(const RenderOptions& options) {
     std::string error;
     if (options.toStandardOutput()) {
-        reportProblem("option --out: several photographs need an output folder, not standard output");
+        reportProblem(
+            "option --out: several photographs need an output folder, not standard output");
         return 2;
     }
     // Each render writes its movies into its own folder under their names.
     for (const std::string* movie : {&options.video, &options.gif}) {
         if (!movie->empty() && !isPlainName(baseName(*movie))) {
-            reportProblem(std::string("option ") + (movie == &options.video ? "--video" : "--gif") + ": '" + *movie +
-                          "' names no file for each photograph's folder");
+            reportProblem(std::string("option ") + (movie == &options.video ? "--video" : "--gif") +
+                          ": '" + *movie + "' names no file for each photograph's folder");
             return 2;
         }
     }
@@ -231,7 +238,8 @@ int runBatch(const RenderOptions& options) {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        reportProblem(std::string("cannot find this program to run it again: ") + std::strerror(errno));
+        reportProblem(std::string("cannot find this program to run it again: ") +
+                      std::strerror(errno));
         return 1;
     }
     const std::string program(self, size_t(length));
@@ -292,7 +300,8 @@ int runBatch(const RenderOptions& options) {
             if (job.outputFd >= 0) watched.push_back({job.outputFd, POLLIN, 0});
             if (job.progressFd >= 0) watched.push_back({job.progressFd, POLLIN, 0});
         }
-        if (!watched.empty() && poll(watched.data(), watched.size(), 100) < 0 && errno != EINTR) break;
+        if (!watched.empty() && poll(watched.data(), watched.size(), 100) < 0 && errno != EINTR)
+            break;
         for (Job& job : jobs) {
             for (const pollfd& p : watched) {
                 if (!p.revents) continue;
@@ -309,19 +318,20 @@ int runBatch(const RenderOptions& options) {
             }
             if (job.pid <= 0 || job.done || job.outputFd >= 0 || job.progressFd >= 0) continue;
             // Both streams are through: the render has ended or is ending.
-            while (waitpid(job.pid, &job.status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(job.pid, &job.status, 0) < 0 && errno == EINTR) {}
             job.done = true;
             ++finished;
             --running;
             const bool ok = WIFEXITED(job.status) && WEXITSTATUS(job.status) == 0;
             long frames = -1;
-            if (!ok || std::sscanf(lineOf(job.output, "rendered ", false).c_str(), "%ld", &frames) != 1) frames = -1;
+            if (!ok ||
+                std::sscanf(lineOf(job.output, "rendered ", false).c_str(), "%ld", &frames) != 1)
+                frames = -1;
             progress.finish(size_t(&job - jobs.data()), frames);
             bar.clear();
             if (ok) {
-                std::printf("%s: %s -> %s/\n", job.photograph.c_str(), lineOf(job.output, "rendered ", true).c_str(),
-                            job.folder.c_str());
+                std::printf("%s: %s -> %s/\n", job.photograph.c_str(),
+                            lineOf(job.output, "rendered ", true).c_str(), job.folder.c_str());
                 std::fflush(stdout);
             } else {
                 ++failures;
@@ -343,7 +353,8 @@ int runBatch(const RenderOptions& options) {
     bar.clear();
     if (stopping) {
         outputs.abandon();
-        reportProblem(std::string("stopped by ") + stopSignalName(stopping) + "; photographs not finished were not written");
+        reportProblem(std::string("stopped by ") + stopSignalName(stopping) +
+                      "; photographs not finished were not written");
         return 128 + stopping;
     }
     const size_t rendered = jobs.size() - size_t(failures);
@@ -355,8 +366,10 @@ int runBatch(const RenderOptions& options) {
     }
     const char* userThreads = std::getenv("LP_NUM_THREADS");
     const std::string threads = userThreads ? userThreads : std::to_string(share.threads);
-    std::printf("rendered %zu of %zu photographs into %s/ (%zu at once, %s rasterizer thread%s each)\n", rendered,
-                jobs.size(), options.out.c_str(), parallel, threads.c_str(), threads == "1" ? "" : "s");
+    std::printf(
+        "rendered %zu of %zu photographs into %s/ (%zu at once, %s rasterizer thread%s each)\n",
+        rendered, jobs.size(), options.out.c_str(), parallel, threads.c_str(),
+        threads == "1" ? "" : "s");
     return failures ? 1 : 0;
 }
 

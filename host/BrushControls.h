@@ -10,9 +10,9 @@ namespace host {
 // command line's and the gesture files' words for them are the host's.
 using hostkit::BrushControl;
 using hostkit::BrushControlInfo;
-using hostkit::BrushControls;
 using hostkit::brushControlInfo;
 using hostkit::brushControlOfParameter;
+using hostkit::BrushControls;
 using hostkit::kBrightness;
 using hostkit::kBrushControlCount;
 using hostkit::kDropSize;

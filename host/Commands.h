@@ -66,6 +66,7 @@ bool startScene(const CommonOptions& options, const Pictures& pictures, int widt
 // photoSize (--size photo) the photograph's own size comes first, its
 // longer side at most the surface limit.
 void chooseSurfaceSize(int optionWidth, int optionHeight, int scriptWidth, int scriptHeight,
-                       int photoWidth, int photoHeight, int& width, int& height, bool photoSize = false);
+                       int photoWidth, int photoHeight, int& width, int& height,
+                       bool photoSize = false);
 
 }  // namespace host

@@ -43,8 +43,9 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
     // Only a regular file has an end and a size known before reading: a
     // FIFO or a device could hang the run or feed it without end.
     if (!S_ISREG(info.st_mode)) {
-        problem = S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
-                                        : std::string(kindOfFile(info.st_mode)) + ", not a regular file";
+        problem = S_ISDIR(info.st_mode)
+                      ? std::strerror(EISDIR)
+                      : std::string(kindOfFile(info.st_mode)) + ", not a regular file";
         close(fd);
         return false;
     }
@@ -121,10 +122,12 @@ bool writeNewFile(std::string& path, const std::vector<uint8_t>& bytes, std::str
     }
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        for (size_t i = end - 6; i < end; ++i) path[i] = kLetters[entropy() % (sizeof kLetters - 1)];
+        for (size_t i = end - 6; i < end; ++i)
+            path[i] = kLetters[entropy() % (sizeof kLetters - 1)];
         // O_EXCL: a name that exists, a planted link among them, is never
         // opened; the next letters are tried instead.
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (writeAndClose(fd, bytes, problem)) return true;
             unlink(path.c_str());
@@ -139,7 +142,8 @@ bool writeNewFile(std::string& path, const std::vector<uint8_t>& bytes, std::str
     return false;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem) {
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& problem) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         problem = std::strerror(errno);

@@ -16,7 +16,8 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 
 // Creates or truncates path and writes bytes to it. On failure returns
 // false and sets problem to why; what was written may remain.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem);
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& problem);
 
 // Writes all of bytes to the open descriptor fd, which stays open. On
 // failure returns false and sets problem to why.

@@ -41,14 +41,16 @@ bool encodeFramePng(const Image& image, std::vector<uint8_t>& bytes, std::string
         return false;
     }
     png_set_write_fn(png, &buffer, appendPng, flushPng);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* p = image.at(0, y);
-        for (int x = 0; x < image.width; ++x) std::memcpy(&row[size_t(x) * 3], p + size_t(x) * 4, 3);
+        for (int x = 0; x < image.width; ++x)
+            std::memcpy(&row[size_t(x) * 3], p + size_t(x) * 4, 3);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

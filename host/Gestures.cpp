@@ -85,8 +85,8 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
                 }
                 if (i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
                     word += line[++i];
-                } else if (i + 3 < line.size() && line[i + 1] == 'x' && hexDigit(line[i + 2]) >= 0 &&
-                           hexDigit(line[i + 3]) >= 0) {
+                } else if (i + 3 < line.size() && line[i + 1] == 'x' &&
+                           hexDigit(line[i + 2]) >= 0 && hexDigit(line[i + 3]) >= 0) {
                     word += char(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3]));
                     i += 3;
                 } else {
@@ -136,7 +136,8 @@ std::string allEventNames() {
         if (!names.empty()) names += ", ";
         names += k.name;
     }
-    for (int c = 0; c < kBrushControlCount; ++c) names += std::string(", ") + brushControlInfo(BrushControl(c)).name;
+    for (int c = 0; c < kBrushControlCount; ++c)
+        names += std::string(", ") + brushControlInfo(BrushControl(c)).name;
     return names;
 }
 
@@ -147,7 +148,8 @@ bool parsePosition(const std::string& word, float& value, std::string& problem) 
         return false;
     }
     if (parsed < kMinFraction || parsed > kMaxFraction) {
-        problem = "position " + shortened(word) + " is outside -1 to 2 (0 to 1 is across the surface, beyond that off its edges)";
+        problem = "position " + shortened(word) +
+                  " is outside -1 to 2 (0 to 1 is across the surface, beyond that off its edges)";
         return false;
     }
     value = static_cast<float>(parsed);
@@ -192,7 +194,9 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
     long eventsInFrame = 0;
     // Every event of a frame counts against the frame's bound.
     auto addEvent = [&](const GestureEvent& event) {
-        eventsInFrame = !script.events.empty() && script.events.back().frame == event.frame ? eventsInFrame + 1 : 1;
+        eventsInFrame = !script.events.empty() && script.events.back().frame == event.frame
+                            ? eventsInFrame + 1
+                            : 1;
         if (eventsInFrame > kMaxEventsPerFrame) {
             return fail("more than " + std::to_string(kMaxEventsPerFrame) + " events in frame " +
                         std::to_string(event.frame));
@@ -217,19 +221,20 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         for (int c = 0; c < kBrushControlCount; ++c) {
             if (words[0] == brushControlInfo(BrushControl(c)).name) brush = c;
         }
-        const bool header =
-            picture || brush >= 0 || words[0] == "size" || words[0] == "seed" || words[0] == "fit" ||
-            words[0] == "flow";
+        const bool header = picture || brush >= 0 || words[0] == "size" || words[0] == "seed" ||
+                            words[0] == "fit" || words[0] == "flow";
         if (header) {
             const std::string& keyword = words[0];
             for (const std::string& seen : headers) {
                 if (seen == keyword) return fail("a second '" + keyword + "' line");
             }
-            if (!script.events.empty()) return fail("'" + keyword + "' must come before the first event");
+            if (!script.events.empty())
+                return fail("'" + keyword + "' must come before the first event");
             headers.push_back(keyword);
             if (keyword == "size") {
                 if (words.size() != 2) return fail("'size' takes one argument, WIDTHxHEIGHT");
-                if (!parseSurfaceSize(words[1], script.width, script.height, problem)) return fail(problem);
+                if (!parseSurfaceSize(words[1], script.width, script.height, problem))
+                    return fail(problem);
             } else if (keyword == "seed") {
                 uint64_t seed = 0;
                 if (words.size() != 2 || !parseWholeNumber(words[1], UINT32_MAX, seed)) {
@@ -243,7 +248,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                 }
                 script.hasFit = true;
             } else if (keyword == "flow") {
-                if (words.size() != 2 || !parseFlowSource(words[1], script.pictures.noiseFromPhoto)) {
+                if (words.size() != 2 ||
+                    !parseFlowSource(words[1], script.pictures.noiseFromPhoto)) {
                     return fail("'flow' takes noise or photo");
                 }
                 script.hasFlow = true;
@@ -254,7 +260,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                 }
             } else {
                 if (words.size() != 2 || words[1].empty()) {
-                    return fail("'" + keyword + "' takes one file name (in \"quotes\" if it has blanks)");
+                    return fail("'" + keyword +
+                                "' takes one file name (in \"quotes\" if it has blanks)");
                 }
                 *picture = words[1];
             }
@@ -295,7 +302,8 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
         for (const KindName& k : kKindNames) {
             if (words[1] == k.name) kind = &k;
         }
-        if (!kind) return fail("unknown event " + quoted(words[1]) + " (events: " + allEventNames() + ")");
+        if (!kind)
+            return fail("unknown event " + quoted(words[1]) + " (events: " + allEventNames() + ")");
         event.kind = kind->kind;
 
         const size_t arguments = words.size() - 2;
@@ -304,12 +312,14 @@ bool parseGestures(const std::string& text, const std::string& source, GestureSc
                 return fail(std::string("'") + kind->name +
                             "' takes a position, x and y as fractions of the surface");
             }
-            if (!parsePosition(words[2], event.x, problem) || !parsePosition(words[3], event.y, problem)) {
+            if (!parsePosition(words[2], event.x, problem) ||
+                !parsePosition(words[3], event.y, problem)) {
                 return fail(problem);
             }
         } else if (event.kind == GestureKind::Reinit) {
             if (arguments != 1) return fail("'reinit' takes the new size, WIDTHxHEIGHT");
-            if (!parseSurfaceSize(words[2], event.width, event.height, problem)) return fail(problem);
+            if (!parseSurfaceSize(words[2], event.width, event.height, problem))
+                return fail(problem);
         } else if (arguments != 0) {
             return fail(std::string("'") + kind->name + "' takes no arguments");
         }
@@ -330,7 +340,8 @@ bool loadGestureFile(const std::string& path, GestureScript& out, std::string& e
     }
     GestureScript script;
     try {
-        if (!parseGestures(std::string(bytes.begin(), bytes.end()), path, script, error)) return false;
+        if (!parseGestures(std::string(bytes.begin(), bytes.end()), path, script, error))
+            return false;
     } catch (const std::bad_alloc&) {
         error = "gesture file '" + path + "' is too large for the memory left";
         return false;
@@ -350,14 +361,16 @@ std::string formatGesture(const GestureEvent& event) {
     char buffer[128];
     if (gestureHasPosition(event.kind)) {
         // %.9g gives back the same float when read again.
-        std::snprintf(buffer, sizeof buffer, "%ld %s %.9g %.9g", event.frame, gestureName(event.kind),
-                      double(event.x), double(event.y));
+        std::snprintf(buffer, sizeof buffer, "%ld %s %.9g %.9g", event.frame,
+                      gestureName(event.kind), double(event.x), double(event.y));
     } else if (event.kind == GestureKind::Reinit) {
-        std::snprintf(buffer, sizeof buffer, "%ld reinit %dx%d", event.frame, event.width, event.height);
+        std::snprintf(buffer, sizeof buffer, "%ld reinit %dx%d", event.frame, event.width,
+                      event.height);
     } else if (event.kind == GestureKind::Parameter) {
         const int control = brushControlOfParameter(event.parameter);
         std::snprintf(buffer, sizeof buffer, "%ld %s %.9g", event.frame,
-                      control >= 0 ? brushControlInfo(BrushControl(control)).name : "?", double(event.value));
+                      control >= 0 ? brushControlInfo(BrushControl(control)).name : "?",
+                      double(event.value));
     } else {
         std::snprintf(buffer, sizeof buffer, "%ld %s", event.frame, gestureName(event.kind));
     }
@@ -366,16 +379,22 @@ std::string formatGesture(const GestureEvent& event) {
 
 std::string formatGestureHeader(const GestureScript& script) {
     std::string header;
-    if (script.width > 0) header += "size " + std::to_string(script.width) + "x" + std::to_string(script.height) + "\n";
+    if (script.width > 0)
+        header +=
+            "size " + std::to_string(script.width) + "x" + std::to_string(script.height) + "\n";
     if (script.hasSeed) header += "seed " + std::to_string(script.seed) + "\n";
     const auto pictures = script.pictures.all();
     for (size_t i = 0; i < pictures.size(); ++i) {
-        if (!pictures[i]->empty()) header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
+        if (!pictures[i]->empty())
+            header += std::string(kPictureKeywords[i]) + " " + quoteWord(*pictures[i]) + "\n";
     }
-    if (script.hasFit) header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
+    if (script.hasFit)
+        header += std::string("fit ") + backgroundFitName(script.pictures.fit) + "\n";
     // A recording made with it on says so whether a line asked for it or an option.
-    if (script.pictures.noiseFromPhoto) header += "flow photo\n";
-    else if (script.hasFlow) header += "flow noise\n";
+    if (script.pictures.noiseFromPhoto)
+        header += "flow photo\n";
+    else if (script.hasFlow)
+        header += "flow noise\n";
     header += formatBrushControls(script.brush);
     return header;
 }

@@ -12,8 +12,8 @@
 #include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <libexif/exif-data.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -36,8 +36,7 @@ bool checkSize(const std::string& path, int64_t width, int64_t height, std::stri
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
         error = "picture '" + path + "' is too large (" + std::to_string(width) + "x" +
                 std::to_string(height) + " pixels; at most " + std::to_string(kMaxPictureSide) +
-                " a side and " + std::to_string(kMaxPicturePixels / (1024 * 1024)) +
-                " megapixels)";
+                " a side and " + std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels)";
         return false;
     }
     return true;
@@ -49,7 +48,8 @@ uint32_t bigEndian32(const uint8_t* p) {
 
 // The bytes that the image data of a PNG inflate to, when it is whole:
 // each row of each pass a filter byte and its packed samples.
-uint64_t pngPixelBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+uint64_t pngPixelBytes(uint32_t width, uint32_t height, int bitDepth, int colourType,
+                       bool interlaced) {
     // Samples a pixel by colour type; a type PNG does not have counts as
     // the most, and libpng refuses it.
     static const int kChannels[7] = {1, 4, 3, 1, 2, 4, 4};
@@ -102,8 +102,10 @@ bool pngDataFitPixels(const uint8_t* data, size_t size, uint64_t needed) {
                     fits = false;
                     break;
                 }
-                if (status == Z_STREAM_END) ended = true;
-                else if (status != Z_OK) break;  // corrupt: libpng says so
+                if (status == Z_STREAM_END)
+                    ended = true;
+                else if (status != Z_OK)
+                    break;  // corrupt: libpng says so
             }
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
@@ -121,9 +123,10 @@ bool decodePng(const std::string& path, const uint8_t* data, size_t size, Image&
     if (size >= 29 && std::memcmp(data + 12, "IHDR", 4) == 0) {
         const uint32_t width = bigEndian32(data + 16), height = bigEndian32(data + 20);
         if (!checkSize(path, width, height, error)) return false;
-        if (!pngDataFitPixels(data, size, pngPixelBytes(width, height, data[24], data[25], data[28] == 1))) {
-            error = "picture '" + path + "' holds more image data than its " + std::to_string(width) + "x" +
-                    std::to_string(height) + " pixels need";
+        if (!pngDataFitPixels(data, size,
+                              pngPixelBytes(width, height, data[24], data[25], data[28] == 1))) {
+            error = "picture '" + path + "' holds more image data than its " +
+                    std::to_string(width) + "x" + std::to_string(height) + " pixels need";
             return false;
         }
     }
@@ -276,14 +279,34 @@ Image orient(Image stored, int orientation) {
         for (int x = 0; x < result.width; ++x) {
             int sx = x, sy = y;
             switch (orientation) {
-                case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                case 4: sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = y; sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y; sy = x; break;
-                default: break;
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
+                default:
+                    break;
             }
             std::memcpy(result.at(x, y), stored.at(sx, sy), 4);
         }
@@ -297,7 +320,8 @@ bool decodeJpeg(const std::string& name, const uint8_t* data, size_t size, Image
     int width = 0, height = 0;
     int64_t headerWidth = -1, headerHeight = -1;
     char message[JMSG_LENGTH_MAX] = "";
-    if (!decodeJpegInto(data, size, pixels, width, height, headerWidth, headerHeight, exif, message)) {
+    if (!decodeJpegInto(data, size, pixels, width, height, headerWidth, headerHeight, exif,
+                        message)) {
         if (message[0] == '\0' && !checkSize(name, headerWidth, headerHeight, error)) return false;
         error = "cannot decode JPEG picture '" + name + "': " + message;
         return false;
@@ -312,10 +336,14 @@ bool decodeJpeg(const std::string& name, const uint8_t* data, size_t size, Image
 
 std::string webpProblem(VP8StatusCode status) {
     switch (status) {
-        case VP8_STATUS_NOT_ENOUGH_DATA: return "the file is truncated";
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return "it uses a feature this decoder lacks";
-        case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-        default: return "the data is corrupt";
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "the file is truncated";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "it uses a feature this decoder lacks";
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "out of memory";
+        default:
+            return "the data is corrupt";
     }
 }
 
@@ -331,7 +359,8 @@ std::vector<uint8_t> webpExif(const uint8_t* data, size_t size) {
         WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
         const uint8_t* bytes = chunk.chunk.bytes;
         const size_t length = chunk.chunk.size;
-        if (length < sizeof kExifHeader || std::memcmp(bytes, kExifHeader, sizeof kExifHeader) != 0) {
+        if (length < sizeof kExifHeader ||
+            std::memcmp(bytes, kExifHeader, sizeof kExifHeader) != 0) {
             exif.assign(kExifHeader, kExifHeader + sizeof kExifHeader);
         }
         exif.insert(exif.end(), bytes, bytes + length);
@@ -463,7 +492,8 @@ struct Tap {
 // filter whose half-width is the scale factor (at least one source pixel).
 // Only the outputs asked for are worked out: a picture cropped after
 // scaling may be scaled far beyond what is kept of it.
-std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64_t first, int count) {
+std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64_t first,
+                                       int count) {
     std::vector<std::vector<Tap>> taps(static_cast<size_t>(count));
     const double scale = double(sourceSize) / double(targetSize);
     const double radius = std::max(1.0, scale);
@@ -476,13 +506,16 @@ std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64
             const float w = float(1.0 - std::fabs(double(s) - centre) / radius);
             if (w <= 0.0f) continue;
             // Within the source by the clamp, so it fits an int.
-            const int clamped = static_cast<int>(std::min<int64_t>(std::max<int64_t>(s, 0), sourceSize - 1));
+            const int clamped =
+                static_cast<int>(std::min<int64_t>(std::max<int64_t>(s, 0), sourceSize - 1));
             taps[i].push_back({clamped, w});
             total += w;
         }
         if (taps[i].empty()) {
             const int64_t nearest = std::llround(centre);
-            taps[i].push_back({static_cast<int>(std::min<int64_t>(std::max<int64_t>(nearest, 0), sourceSize - 1)), 1.0f});
+            taps[i].push_back(
+                {static_cast<int>(std::min<int64_t>(std::max<int64_t>(nearest, 0), sourceSize - 1)),
+                 1.0f});
             total = 1.0f;
         }
         for (Tap& t : taps[i]) t.weight /= total;
@@ -492,8 +525,8 @@ std::vector<std::vector<Tap>> tentTaps(int sourceSize, int64_t targetSize, int64
 
 // The part x0, y0, width x height of source resampled to scaledWidth x
 // scaledHeight: memory and time go with the part, not the scaled whole.
-Image resampleWindow(const Image& source, int64_t scaledWidth, int64_t scaledHeight, int64_t x0, int64_t y0,
-                     int width, int height) {
+Image resampleWindow(const Image& source, int64_t scaledWidth, int64_t scaledHeight, int64_t x0,
+                     int64_t y0, int width, int height) {
     const auto columns = tentTaps(source.width, scaledWidth, x0, width);
     const auto rows = tentTaps(source.height, scaledHeight, y0, height);
     // Only the source rows that the kept rows reach pass horizontally.
@@ -551,8 +584,8 @@ Image coverCrop(const Image& source, int width, int height) {
     // ever worked out.
     const int64_t scaledWidth = std::max<int64_t>(width, std::llround(source.width * scale));
     const int64_t scaledHeight = std::max<int64_t>(height, std::llround(source.height * scale));
-    return resampleWindow(source, scaledWidth, scaledHeight, (scaledWidth - width) / 2, (scaledHeight - height) / 2,
-                          width, height);
+    return resampleWindow(source, scaledWidth, scaledHeight, (scaledWidth - width) / 2,
+                          (scaledHeight - height) / 2, width, height);
 }
 
 Image fitInside(const Image& source, int width, int height) {

@@ -15,8 +15,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -39,8 +39,8 @@ struct GraphSource {
 };
 
 // The graph of description, from count sources to one sink labelled "out".
-bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource* sources, int count,
-               AVRational timeBase, AVFilterContext*& sink, std::string& error) {
+bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource* sources,
+               int count, AVRational timeBase, AVFilterContext*& sink, std::string& error) {
     graph = avfilter_graph_alloc();
     if (!graph) {
         error = "out of memory for the GIF palette";
@@ -48,17 +48,19 @@ bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource
     }
     // One thread: the graph is tiny, and parallel renders each have one.
     graph->nb_threads = 1;
-    int status = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              graph);
+    int status = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out",
+                                              nullptr, nullptr, graph);
     AVFilterInOut* sinkEnd = avfilter_inout_alloc();
     AVFilterInOut* sourceEnds = nullptr;  // a list: freeing it frees all
     if (!sinkEnd && status >= 0) status = AVERROR(ENOMEM);
     for (int i = count - 1; i >= 0 && status >= 0; --i) {
         char arguments[160];
-        std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
-                      sources[i].width, sources[i].height, sources[i].format, timeBase.num, timeBase.den);
-        status = avfilter_graph_create_filter(sources[i].context, avfilter_get_by_name("buffer"), sources[i].label,
-                                              arguments, nullptr, graph);
+        std::snprintf(arguments, sizeof arguments,
+                      "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
+                      sources[i].width, sources[i].height, sources[i].format, timeBase.num,
+                      timeBase.den);
+        status = avfilter_graph_create_filter(sources[i].context, avfilter_get_by_name("buffer"),
+                                              sources[i].label, arguments, nullptr, graph);
         AVFilterInOut* end = status >= 0 ? avfilter_inout_alloc() : nullptr;
         if (status >= 0 && !end) status = AVERROR(ENOMEM);
         if (end) {
@@ -85,7 +87,8 @@ bool makeGraph(AVFilterGraph*& graph, const char* description, const GraphSource
 
 }  // namespace
 
-void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWidth, int& movieHeight) {
+void MovieWriter::frameSize(MovieKind kind, int width, int height, int& movieWidth,
+                            int& movieHeight) {
     if (kind == MovieKind::Mp4) {
         // Chroma at half resolution both ways: a side of odd length has no
         // whole chroma sample for its last column or row.
@@ -104,17 +107,18 @@ bool MovieWriter::fits(MovieKind kind, int width, int height, std::string& error
     const int level = av_log_get_level();
     av_log_set_level(AV_LOG_QUIET);
     // Sides of at least 1 (frameSize), so the unsigned view is the same.
-    const bool ok = av_image_check_size2(unsigned(width), unsigned(height), INT64_MAX, AV_PIX_FMT_NONE, 0,
-                                         nullptr) >= 0;
+    const bool ok = av_image_check_size2(unsigned(width), unsigned(height), INT64_MAX,
+                                         AV_PIX_FMT_NONE, 0, nullptr) >= 0;
     av_log_set_level(level);
     if (ok) return true;
-    error = std::string("a ") + kindName(kind) + " cannot be " + std::to_string(width) + "x" + std::to_string(height) +
-            ": larger than FFmpeg takes (lower --scale)";
+    error = std::string("a ") + kindName(kind) + " cannot be " + std::to_string(width) + "x" +
+            std::to_string(height) + ": larger than FFmpeg takes (lower --scale)";
     return false;
 }
 
-bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
-                        int holdMilliseconds, std::string& error, const std::string& shownAs) {
+bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int height,
+                        double framesPerSecond, int holdMilliseconds, std::string& error,
+                        const std::string& shownAs) {
     close();
     // FFmpeg tells of every palette and encoder setting; only its errors
     // concern the user, and they come back through error as well.
@@ -139,7 +143,8 @@ bool MovieWriter::begin(const std::string& path, MovieKind kind, int width, int 
         close();
         return false;
     }
-    if (!openEncoder(framesPerSecond, error) || (kind == MovieKind::Gif && !openPaletteFilter(error))) {
+    if (!openEncoder(framesPerSecond, error) ||
+        (kind == MovieKind::Gif && !openPaletteFilter(error))) {
         close();
         return false;
     }
@@ -176,7 +181,8 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
                                                    : avcodec_find_encoder_by_name("libx264");
     if (!codec && mKind == MovieKind::Mp4) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (!codec) {
-        error = std::string("FFmpeg here has no ") + (mKind == MovieKind::Gif ? "GIF" : "H.264") + " encoder";
+        error = std::string("FFmpeg here has no ") + (mKind == MovieKind::Gif ? "GIF" : "H.264") +
+                " encoder";
         return false;
     }
     mStream = avformat_new_stream(mFormat, nullptr);
@@ -215,13 +221,14 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
     if (mFormat->oformat->flags & AVFMT_GLOBALHEADER) mCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int status = avcodec_open2(mCodec, codec, nullptr);
     if (status < 0) {
-        error = std::string("cannot open the ") + codec->name + " encoder at " + std::to_string(mWidth) + "x" +
-                std::to_string(mHeight) + ": " + describe(status);
+        error = std::string("cannot open the ") + codec->name + " encoder at " +
+                std::to_string(mWidth) + "x" + std::to_string(mHeight) + ": " + describe(status);
         return false;
     }
     status = avcodec_parameters_from_context(mStream->codecpar, mCodec);
     if (status < 0) {
-        error = "cannot describe the " + std::string(kindName(mKind)) + " stream: " + describe(status);
+        error =
+            "cannot describe the " + std::string(kindName(mKind)) + " stream: " + describe(status);
         return false;
     }
     mStream->time_base = mCodec->time_base;
@@ -236,8 +243,9 @@ bool MovieWriter::openEncoder(double framesPerSecond, std::string& error) {
         return false;
     }
     if (mKind == MovieKind::Mp4) {
-        mScaler = sws_getContext(mWidth, mHeight, AV_PIX_FMT_RGBA, mWidth, mHeight, AV_PIX_FMT_YUV420P,
-                                 SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        mScaler =
+            sws_getContext(mWidth, mHeight, AV_PIX_FMT_RGBA, mWidth, mHeight, AV_PIX_FMT_YUV420P,
+                           SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (!mScaler) {
             error = "swscale cannot convert RGBA to 4:2:0";
             return false;
@@ -262,8 +270,9 @@ bool MovieWriter::openPaletteFilter(std::string& error) {
     // painting's frames share their hues, and the smaller indices pack a
     // third tighter.
     const GraphSource source{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mSource};
-    return makeGraph(mGraph, "[in]palettegen=stats_mode=full:reserve_transparent=1:max_colors=128[out]", &source, 1,
-                     mCodec->time_base, mSink, error);
+    return makeGraph(mGraph,
+                     "[in]palettegen=stats_mode=full:reserve_transparent=1:max_colors=128[out]",
+                     &source, 1, mCodec->time_base, mSink, error);
 }
 
 bool MovieWriter::add(const Image& frame, std::string& error) {
@@ -272,8 +281,9 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
         return false;
     }
     if (frame.width != mWidth || frame.height != mHeight) {
-        error = "a " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + " frame for a " +
-                std::to_string(mWidth) + "x" + std::to_string(mHeight) + " " + kindName(mKind);
+        error = "a " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                " frame for a " + std::to_string(mWidth) + "x" + std::to_string(mHeight) + " " +
+                kindName(mKind);
         return false;
     }
     // The encoder or the filter may still hold the previous picture.
@@ -287,7 +297,8 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
     if (mKind == MovieKind::Mp4) {
         sws_scale(mScaler, rows, strides, 0, mHeight, mFrame->data, mFrame->linesize);
     } else {
-        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], rows[0], strides[0], strides[0], mHeight);
+        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], rows[0], strides[0], strides[0],
+                            mHeight);
     }
     mFrame->pts = mFrames;
     bool ok = true;
@@ -307,7 +318,8 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
         }
         uLongf packedSize = compressBound(uLong(difference.size()));
         std::vector<uint8_t> packed(packedSize);
-        if (compress2(packed.data(), &packedSize, difference.data(), uLong(difference.size()), 1) != Z_OK) {
+        if (compress2(packed.data(), &packedSize, difference.data(), uLong(difference.size()), 1) !=
+            Z_OK) {
             error = "out of memory for a GIF frame";
             return false;
         }
@@ -320,14 +332,16 @@ bool MovieWriter::add(const Image& frame, std::string& error) {
 }
 
 bool MovieWriter::openPaletteUse(const AVFrame* palette, std::string& error) {
-    const GraphSource sources[2] = {{"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mUseSource},
-                                    {"pal", palette->width, palette->height, palette->format, &mUsePalette}};
+    const GraphSource sources[2] = {
+        {"in", mWidth, mHeight, int(AV_PIX_FMT_RGBA), &mUseSource},
+        {"pal", palette->width, palette->height, palette->format, &mUsePalette}};
     // Only the rectangle that changed is mapped again, so that the rest
     // keeps the very indices of the frame before; and an ordered dither,
     // which depends on the pixel alone, where error diffusion would carry a
     // change into pixels that did not change.
-    return makeGraph(mUseGraph, "[in][pal]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle[out]", sources,
-                     2, mCodec->time_base, mUseSink, error);
+    return makeGraph(mUseGraph,
+                     "[in][pal]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle[out]",
+                     sources, 2, mCodec->time_base, mUseSink, error);
 }
 
 bool MovieWriter::writeGifFrames(std::string& error) {
@@ -368,7 +382,8 @@ bool MovieWriter::writeGifFrames(std::string& error) {
             ok = false;
             break;
         }
-        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], pixels.data(), mWidth * 4, mWidth * 4, mHeight);
+        av_image_copy_plane(mFrame->data[0], mFrame->linesize[0], pixels.data(), mWidth * 4,
+                            mWidth * 4, mHeight);
         mFrame->pts = int64_t(i);
         ok = filterAndEncode(mUseSource, mUseSink, mFrame, error);
     }
@@ -377,7 +392,8 @@ bool MovieWriter::writeGifFrames(std::string& error) {
 
 bool MovieWriter::filterAndEncode(AVFilterContext* source, AVFilterContext* sink, AVFrame* frame,
                                   std::string& error) {
-    int status = av_buffersrc_add_frame_flags(source, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
+    int status =
+        av_buffersrc_add_frame_flags(source, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
     if (status < 0) {
         error = "cannot pass a frame to the GIF palette: " + describe(status);
         return false;
@@ -406,7 +422,8 @@ bool MovieWriter::encode(AVFrame* frame, std::string& error) {
         status = avcodec_receive_packet(mCodec, mPacket);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
         if (status < 0) {
-            error = "cannot encode a " + std::string(kindName(mKind)) + " frame: " + describe(status);
+            error =
+                "cannot encode a " + std::string(kindName(mKind)) + " frame: " + describe(status);
             return false;
         }
         av_packet_rescale_ts(mPacket, mCodec->time_base, mStream->time_base);

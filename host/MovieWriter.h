@@ -52,8 +52,9 @@ public:
     // when given, for a temporary file that stands in for it. width and
     // height must be a frameSize. The last frame of a GIF lasts holdMilliseconds longer
     // before the loop restarts; a video simply ends on it.
-    bool begin(const std::string& path, MovieKind kind, int width, int height, double framesPerSecond,
-               int holdMilliseconds, std::string& error, const std::string& shownAs = "");
+    bool begin(const std::string& path, MovieKind kind, int width, int height,
+               double framesPerSecond, int holdMilliseconds, std::string& error,
+               const std::string& shownAs = "");
     // frame must have the size given to begin.
     bool add(const Image& frame, std::string& error);
     // Drains the encoder and completes the file; the writer is spent.
@@ -74,7 +75,8 @@ private:
     bool encode(AVFrame* frame, std::string& error);
     // Through the filters from source to sink into the encoder; null
     // drains them.
-    bool filterAndEncode(AVFilterContext* source, AVFilterContext* sink, AVFrame* frame, std::string& error);
+    bool filterAndEncode(AVFilterContext* source, AVFilterContext* sink, AVFrame* frame,
+                         std::string& error);
     void close();
 
     MovieKind mKind = MovieKind::Mp4;

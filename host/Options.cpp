@@ -14,35 +14,34 @@ const char* const kMainHelp =
     "       watercolor-host COMMAND --help     the options of a command\n"
     "       watercolor-host --version          the version of this program\n";
 
-#define WATERCOLOR_PICTURE_HELP                                                              \
-    "  --plugin PATH        the plug-in to load (default: beside the engine library)\n"   \
-    "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"    \
-    "                       or the photograph's size, longer side at most 1280)\n"           \
+#define WATERCOLOR_PICTURE_HELP                                                             \
+    "  --plugin PATH        the plug-in to load (default: beside the engine library)\n"     \
+    "  --size WxH           surface size in pixels, 64 to 8192 a side (default 960x640,\n"  \
+    "                       or the photograph's size, longer side at most 1280)\n"          \
     "  --size photo         the photograph's own size, longer side at most 8192\n"          \
-    "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n"  \
-    "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"     \
-    "                       overflow; default), stretch, or keep (its own size)\n"           \
+    "  --bg FILE            background photograph, PNG, JPEG or WebP (default: built-in)\n" \
+    "  --fit MODE           how the photograph meets the surface: cover (fill, cut the\n"   \
+    "                       overflow; default), stretch, or keep (its own size)\n"          \
     "  --noise FILE         noise picture whose contours the paint flows along\n"           \
     "  --flow SOURCE        what the paint flows along: noise (the noise picture;\n"        \
-    "                       default) or photo (the photograph's shapes, smoothed)\n"       \
+    "                       default) or photo (the photograph's shapes, smoothed)\n"        \
     "  --tube FILE          drop profile, centre on the left, rim on the right\n"           \
     "  --mask1 FILE, --mask2 FILE, --mask3 FILE\n"                                          \
     "                       blot masks, white where paint goes\n"                           \
     "  --seed N             seed the random generator after the scene is made, so that\n"   \
-    "                       the same gestures give the same picture\n"             \
+    "                       the same gestures give the same picture\n"                      \
     "  --fade-delay S       how long a fade-out keeps touches away, 0 to 60 (the scene's\n" \
-    "                       own: 1.5): S x 20 frames, then 17 while its level falls.\n"    \
-    "                       The wash runs at its own pace whatever S; paint left when\n"   \
-    "                       the level has fallen goes at once\n"                          \
-    "  --brightness B       brightness of the paint, 0.5 to 2 (the scene's own: 1.35)\n"   \
-    "  --saturation S       saturation of the paint, 0 to 3 (the scene's own: 1.2)\n"      \
+    "                       own: 1.5): S x 20 frames, then 17 while its level falls.\n"     \
+    "                       The wash runs at its own pace whatever S; paint left when\n"    \
+    "                       the level has fallen goes at once\n"                            \
+    "  --brightness B       brightness of the paint, 0.5 to 2 (the scene's own: 1.35)\n"    \
+    "  --saturation S       saturation of the paint, 0 to 3 (the scene's own: 1.2)\n"       \
     "  --drop-size F        drops start F x 0.175 x the surface width across, 0.05 to 4\n"  \
     "                       (the scene's own: 2 x 0.8 x 0.175 x the shorter side)\n"
 
 const char* const kRenderHelp =
     "usage: watercolor-host render [options]\n"
-    "Plays gestures on the scene in a headless GL context and writes the pictures.\n"
-    WATERCOLOR_PICTURE_HELP
+    "Plays gestures on the scene in a headless GL context and writes the pictures.\n" WATERCOLOR_PICTURE_HELP
     "  --gestures FILE      gesture file to play (default: the built-in demonstration)\n"
     "  --auto               paint the whole photograph by a plan made from its edges and\n"
     "                       regions, and write the plan as plan.txt beside the pictures\n"
@@ -78,8 +77,7 @@ const char* const kPaintHelp =
     "Q or Escape quit; Z or Ctrl+Z undo a stroke, a hover, a fade-out or a reset,\n"
     "Shift+Z, Ctrl+Shift+Z, Y or Ctrl+Y redo; 1/2 smaller/larger drops, 3/4 darker/\n"
     "brighter, 5/6 less/more saturated, 7/8 shorter/longer fade delay (recorded).\n"
-    "Resizing the window re-initialises the scene at the new size.\n"
-    WATERCOLOR_PICTURE_HELP
+    "Resizing the window re-initialises the scene at the new size.\n" WATERCOLOR_PICTURE_HELP
     "  --record FILE        write the session as a gesture file that render replays\n"
     "  --save-dir DIR       where S saves watercolor-paint-NNN.png (default: .)\n";
 
@@ -99,7 +97,8 @@ struct Option {
 };
 
 bool parseWith(const std::vector<std::string>& arguments, const std::vector<Option>& options,
-               const char* command, std::string& error, std::vector<std::string>* passOn = nullptr) {
+               const char* command, std::string& error,
+               std::vector<std::string>* passOn = nullptr) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         std::string name = argument, value;
@@ -267,13 +266,15 @@ void addBrushOptions(std::vector<Option>& options, CommonOptions& o) {
     // Option names live as long as the program.
     static const std::vector<std::string> kNames = [] {
         std::vector<std::string> names;
-        for (int c = 0; c < kBrushControlCount; ++c) names.push_back(std::string("--") + brushControlInfo(BrushControl(c)).name);
+        for (int c = 0; c < kBrushControlCount; ++c)
+            names.push_back(std::string("--") + brushControlInfo(BrushControl(c)).name);
         return names;
     }();
     for (int c = 0; c < kBrushControlCount; ++c) {
-        options.push_back({kNames[c].c_str(), true, [&o, c](const std::string& value, std::string& problem) {
-                               return parseBrushControl(BrushControl(c), value, o.brush, problem);
-                           }});
+        options.push_back(
+            {kNames[c].c_str(), true, [&o, c](const std::string& value, std::string& problem) {
+                 return parseBrushControl(BrushControl(c), value, o.brush, problem);
+             }});
     }
 }
 
@@ -348,12 +349,14 @@ bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions
         if (name == "--bg") option.many = true;
         // Each render of a batch gets its own photograph and folder, and
         // its movies in that folder; the batch shows the progress.
-        if (name == "--bg" || name == "--out" || name == "--video" || name == "--gif" || name == "--jobs" ||
-            name == "--quiet" || name == "--progress-fd") {
+        if (name == "--bg" || name == "--out" || name == "--video" || name == "--gif" ||
+            name == "--jobs" || name == "--quiet" || name == "--progress-fd") {
             option.passOn = false;
         }
     }
-    if (!parseWith(arguments, options, "render", error, &o.passOn) || !checkCommonOptions(o.common, error)) return false;
+    if (!parseWith(arguments, options, "render", error, &o.passOn) ||
+        !checkCommonOptions(o.common, error))
+        return false;
     if (o.out == "-" && o.every > 0) {
         error = "option --every: frames need an output folder, not standard output";
         return false;
@@ -384,7 +387,8 @@ bool parsePaintOptions(const std::vector<std::string>& arguments, PaintOptions& 
         {"--save-dir", true, text(o.saveDir)},
     };
     options.insert(options.end(), own.begin(), own.end());
-    if (!parseWith(arguments, options, "paint", error) || !checkCommonOptions(o.common, error)) return false;
+    if (!parseWith(arguments, options, "paint", error) || !checkCommonOptions(o.common, error))
+        return false;
     if (o.common.backgrounds.size() > 1) {
         error = "option --bg: paint takes one photograph";
         return false;

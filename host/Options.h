@@ -34,7 +34,7 @@ struct RenderOptions {
     // Paint the photograph by a plan made from it, instead of gestures.
     bool autoPaint = false;
     AutoStyle style = AutoStyle::Loose;
-    long frames = 0;       // 0: until the scene rests
+    long frames = 0;  // 0: until the scene rests
     long maxFrames = 5000;
     std::string out = "watercolor-out";
     double fps = 30.0;

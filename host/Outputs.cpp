@@ -49,8 +49,10 @@ void removeFolder(const std::string& path) {
 }
 
 void removeStaged(const std::string& path, bool folder) {
-    if (folder) removeFolder(path);
-    else std::remove(path.c_str());
+    if (folder)
+        removeFolder(path);
+    else
+        std::remove(path.c_str());
 }
 
 // Removes the folder name in the folder parent and what it holds, folders
@@ -153,7 +155,9 @@ std::vector<std::string> resultFolderNames(const std::vector<std::string>& photo
         std::string name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
         // A hidden name would also pass for this program's work folders.
         if (!isPlainName(name) || name[0] == '.') name = dashed;
-        auto taken = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+        auto taken = [&](const std::string& n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        };
         if (taken(name)) {
             name = dashed;
             for (int n = 2; taken(name); ++n) name = dashed + "-" + std::to_string(n);
@@ -167,7 +171,8 @@ bool isWorkFolderName(const std::string& name, long& pid) {
     const size_t prefix = sizeof kWorkFolderPrefix - 1;
     if (name.compare(0, prefix, kWorkFolderPrefix) != 0) return false;
     const size_t dash = name.find('-', prefix);
-    if (dash == std::string::npos || dash == prefix || dash - prefix > 9 || name.size() != dash + 7) return false;
+    if (dash == std::string::npos || dash == prefix || dash - prefix > 9 || name.size() != dash + 7)
+        return false;
     pid = 0;
     for (size_t i = prefix; i < dash; ++i) {
         if (name[i] < '0' || name[i] > '9') return false;
@@ -182,7 +187,8 @@ bool OutputSet::begin(const std::string& folder, std::string& error) {
     size_t start = 0;
     while (start <= folder.size()) {
         const size_t slash = folder.find('/', start);
-        const std::string partial = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+        const std::string partial =
+            folder.substr(0, slash == std::string::npos ? folder.size() : slash);
         start = slash == std::string::npos ? folder.size() + 1 : slash + 1;
         if (partial.empty()) continue;
         if (mkdir(partial.c_str(), 0777) == 0) {
@@ -202,14 +208,16 @@ bool OutputSet::begin(const std::string& folder, std::string& error) {
     return true;
 }
 
-bool OutputSet::reserve(const std::string& target, std::string& staging, std::string& aside, std::string& error) {
+bool OutputSet::reserve(const std::string& target, std::string& staging, std::string& aside,
+                        std::string& error) {
     const std::string parent = parentOf(target);
     auto work = std::find_if(mWorkFolders.begin(), mWorkFolders.end(),
                              [&](const WorkFolder& w) { return w.parent == parent; });
     if (work == mWorkFolders.end()) {
         // mkdtemp makes it new, with a name no one could have planted, and
         // for this user alone.
-        std::string pattern = parent + "/" + kWorkFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+        std::string pattern =
+            parent + "/" + kWorkFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             error = "cannot make a work folder in '" + parent + "': " + std::strerror(errno);
             return false;
@@ -226,7 +234,8 @@ bool OutputSet::reserve(const std::string& target, std::string& staging, std::st
     // given the same name); each gets a name of its own.
     auto unused = [&](const std::string& wanted) {
         std::string name = wanted;
-        for (int n = 2; std::find(work->names.begin(), work->names.end(), name) != work->names.end(); ++n) {
+        for (int n = 2;
+             std::find(work->names.begin(), work->names.end(), name) != work->names.end(); ++n) {
             name = std::to_string(n) + "-" + wanted;
         }
         work->names.push_back(name);
@@ -238,7 +247,8 @@ bool OutputSet::reserve(const std::string& target, std::string& staging, std::st
     return true;
 }
 
-bool OutputSet::stageFileAt(const std::string& target, std::string& stagingPath, std::string& error) {
+bool OutputSet::stageFileAt(const std::string& target, std::string& stagingPath,
+                            std::string& error) {
     Entry entry;
     entry.name = target;
     entry.target = target;
@@ -257,7 +267,8 @@ bool OutputSet::stageFile(const std::string& name, std::string& stagingPath, std
     return true;
 }
 
-bool OutputSet::addFile(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
+bool OutputSet::addFile(const std::string& name, const std::vector<uint8_t>& bytes,
+                        std::string& error) {
     std::string staging, problem;
     if (!stageFile(name, staging, error)) return false;
     if (!writeWholeFile(staging, bytes, problem)) {
@@ -286,8 +297,8 @@ bool OutputSet::replaceable(const Entry& entry, std::string& error) const {
     return true;
 }
 
-bool OutputSet::stageFolder(const std::string& name, bool (*ours)(const char* name), std::string& stagingPath,
-                            std::string& error) {
+bool OutputSet::stageFolder(const std::string& name, bool (*ours)(const char* name),
+                            std::string& stagingPath, std::string& error) {
     Entry entry;
     entry.name = name;
     entry.ours = ours;
@@ -329,7 +340,8 @@ bool OutputSet::commit(std::string& error) {
         }
         steps.push_back(step);
         if (std::rename(entry.staging.c_str(), target.c_str()) != 0) {
-            error = "cannot rename '" + entry.staging + "' to '" + target + "': " + std::strerror(errno);
+            error = "cannot rename '" + entry.staging + "' to '" + target +
+                    "': " + std::strerror(errno);
             ok = false;
             break;
         }
@@ -373,7 +385,8 @@ void OutputSet::abandon() {
     mEntries.clear();
     closeWorkFolders();
     // Children first; a folder that someone else filled meanwhile stays.
-    for (auto folder = mMadeFolders.rbegin(); folder != mMadeFolders.rend(); ++folder) rmdir(folder->c_str());
+    for (auto folder = mMadeFolders.rbegin(); folder != mMadeFolders.rend(); ++folder)
+        rmdir(folder->c_str());
     mMadeFolders.clear();
 }
 

@@ -40,8 +40,8 @@ public:
     // earlier folder of that name is replaced only if it holds nothing but
     // files for which ours(name) is true, so that a file someone put there
     // is never deleted; otherwise this fails at once.
-    bool stageFolder(const std::string& name, bool (*ours)(const char* name), std::string& stagingPath,
-                     std::string& error);
+    bool stageFolder(const std::string& name, bool (*ours)(const char* name),
+                     std::string& stagingPath, std::string& error);
 
     // Gives every result its name; SIGINT and SIGTERM wait until it is
     // done. On failure nothing has changed: earlier results are back.
@@ -57,7 +57,7 @@ private:
         std::string name;
         std::string target;  // empty: folder/name
         std::string staging;
-        std::string aside;  // where an earlier result waits during the commit
+        std::string aside;                    // where an earlier result waits during the commit
         bool (*ours)(const char*) = nullptr;  // set for folders
     };
     // A run's own folder beside the results of one folder.
@@ -68,9 +68,12 @@ private:
         std::vector<std::string> names;
     };
 
-    std::string targetOf(const Entry& entry) const { return entry.target.empty() ? path(entry.name) : entry.target; }
+    std::string targetOf(const Entry& entry) const {
+        return entry.target.empty() ? path(entry.name) : entry.target;
+    }
     // A new name in the work folder beside target, made on first use.
-    bool reserve(const std::string& target, std::string& staging, std::string& aside, std::string& error);
+    bool reserve(const std::string& target, std::string& staging, std::string& aside,
+                 std::string& error);
     bool replaceable(const Entry& entry, std::string& error) const;
     void closeWorkFolders();
 

@@ -34,7 +34,8 @@ public:
         // The scene binds to the current EGL context, so the window's
         // context must be an EGL one, not GLX.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-        if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
+            !SDL_getenv("SDL_VIDEODRIVER")) {
             error = "no display to open a window on (set DISPLAY; render needs none)";
             return false;
         }
@@ -59,8 +60,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        mWindow = SDL_CreateWindow("watercolor-host paint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        mWindow = SDL_CreateWindow("watercolor-host paint", SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (!mWindow) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -91,7 +93,9 @@ public:
 
     // Pixels of the GL surface; on a high-density display more than the
     // window's own size.
-    void drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(mWindow, &width, &height); }
+    void drawableSize(int& width, int& height) const {
+        SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    }
     void windowSize(int& width, int& height) const { SDL_GetWindowSize(mWindow, &width, &height); }
     void swap() { SDL_GL_SwapWindow(mWindow); }
 
@@ -105,7 +109,11 @@ class Session {
 public:
     Session(hostkit::SceneDriver& driver, hostkit::PaintSession& paint, Window& window,
             const PaintOptions& options)
-        : mDriver(driver), mPaint(paint), mWindow(window), mOptions(options), mBrush(options.common.brush) {}
+        : mDriver(driver),
+          mPaint(paint),
+          mWindow(window),
+          mOptions(options),
+          mBrush(options.common.brush) {}
 
     void begin(int width, int height) {
         // Everything the replay needs to paint the same picture.
@@ -117,9 +125,10 @@ public:
         header.pictures = absolutePaths(mOptions.common.pictures);
         header.hasFit = true;
         header.brush = mOptions.common.brush;
-        mHeader = "# recorded by watercolor-host paint; play it with\n"
-                  "#   watercolor-host render --gestures FILE\n" +
-                  formatGestureHeader(header);
+        mHeader =
+            "# recorded by watercolor-host paint; play it with\n"
+            "#   watercolor-host render --gestures FILE\n" +
+            formatGestureHeader(header);
     }
 
     // One event of SDL; false once the user asked to quit.
@@ -202,7 +211,8 @@ public:
     bool writeRecording(std::string& error) const {
         if (mOptions.record.empty()) return true;
         std::string text = mHeader;
-        for (const GestureEvent& event : mPaint.history().events()) text += formatGesture(event) + "\n";
+        for (const GestureEvent& event : mPaint.history().events())
+            text += formatGesture(event) + "\n";
         const std::vector<uint8_t> bytes(text.begin(), text.end());
         return writeFileAtomically(mOptions.record, bytes, error);
     }
@@ -212,25 +222,54 @@ private:
         const bool shift = (key.mod & KMOD_SHIFT) != 0;
         switch (key.sym) {
             case SDLK_q:
-            case SDLK_ESCAPE: return false;
-            case SDLK_f: send(GestureKind::FadeOut); break;
-            case SDLK_r: send(GestureKind::Reset); break;
-            case SDLK_b: send(GestureKind::RefreshBackground); break;
-            case SDLK_s: mSaveRequested = true; break;
-            case SDLK_l: return loseContext();
+            case SDLK_ESCAPE:
+                return false;
+            case SDLK_f:
+                send(GestureKind::FadeOut);
+                break;
+            case SDLK_r:
+                send(GestureKind::Reset);
+                break;
+            case SDLK_b:
+                send(GestureKind::RefreshBackground);
+                break;
+            case SDLK_s:
+                mSaveRequested = true;
+                break;
+            case SDLK_l:
+                return loseContext();
             // Z and Ctrl+Z take a step back; Shift+Z, Ctrl+Shift+Z, Y and
             // Ctrl+Y bring it back.
-            case SDLK_z: return shift ? step(false) : step(true);
-            case SDLK_y: return step(false);
-            case SDLK_1: changeBrush(kDropSize, -1); break;
-            case SDLK_2: changeBrush(kDropSize, 1); break;
-            case SDLK_3: changeBrush(kBrightness, -1); break;
-            case SDLK_4: changeBrush(kBrightness, 1); break;
-            case SDLK_5: changeBrush(kSaturation, -1); break;
-            case SDLK_6: changeBrush(kSaturation, 1); break;
-            case SDLK_7: changeBrush(kFadeDelay, -1); break;
-            case SDLK_8: changeBrush(kFadeDelay, 1); break;
-            default: break;
+            case SDLK_z:
+                return shift ? step(false) : step(true);
+            case SDLK_y:
+                return step(false);
+            case SDLK_1:
+                changeBrush(kDropSize, -1);
+                break;
+            case SDLK_2:
+                changeBrush(kDropSize, 1);
+                break;
+            case SDLK_3:
+                changeBrush(kBrightness, -1);
+                break;
+            case SDLK_4:
+                changeBrush(kBrightness, 1);
+                break;
+            case SDLK_5:
+                changeBrush(kSaturation, -1);
+                break;
+            case SDLK_6:
+                changeBrush(kSaturation, 1);
+                break;
+            case SDLK_7:
+                changeBrush(kFadeDelay, -1);
+                break;
+            case SDLK_8:
+                changeBrush(kFadeDelay, 1);
+                break;
+            default:
+                break;
         }
         return true;
     }
@@ -261,18 +300,20 @@ public:
             mFailed = true;
             return false;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s: replayed %ld frames in %.2f s\n", mLastStep, mPaint.replayedFrames(), seconds);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: replayed %ld frames in %.2f s\n", mLastStep, mPaint.replayedFrames(),
+                    seconds);
         std::fflush(stdout);
         mRedraw = true;
         return true;
     }
 
 private:
-
     void changeBrush(BrushControl control, int steps) {
-        const double current = mBrush.set[control] ? mBrush.value[control]
-                                                   : sceneBrushValue(control, mDriver.width(), mDriver.height());
+        const double current = mBrush.set[control]
+                                   ? mBrush.value[control]
+                                   : sceneBrushValue(control, mDriver.width(), mDriver.height());
         mBrush.set[control] = true;
         mBrush.value[control] = steppedBrushValue(control, current, steps);
         GestureEvent event;
@@ -292,7 +333,8 @@ private:
         mWindow.windowSize(width, height);
         if (x > 0 && y > 0 && x < width - 1 && y < height - 1) return false;
         SDL_Event queued[32];
-        const int count = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        const int count =
+            SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
         for (int i = 0; i < count; ++i) {
             if (queued[i].window.event == SDL_WINDOWEVENT_LEAVE) return true;
         }
@@ -369,7 +411,9 @@ private:
 };
 
 double nowMilliseconds() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -392,8 +436,8 @@ int runPaint(const std::vector<std::string>& arguments) {
         return 1;
     }
     int width = 0, height = 0;
-    chooseSurfaceSize(options.common.width, options.common.height, 0, 0, pictures.photograph().width,
-                      pictures.photograph().height, width, height);
+    chooseSurfaceSize(options.common.width, options.common.height, 0, 0,
+                      pictures.photograph().width, pictures.photograph().height, width, height);
     Window window;
     if (!window.open(width, height, error)) {
         reportProblem(error);
@@ -411,15 +455,17 @@ int runPaint(const std::vector<std::string>& arguments) {
     // replays the session into it.
     const unsigned seed = options.common.seed;
     auto restart = [&](std::string& problem) {
-        if (!driver.start(plugin, pictures, surfaceWidth, surfaceHeight, &seed, problem)) return false;
+        if (!driver.start(plugin, pictures, surfaceWidth, surfaceHeight, &seed, problem))
+            return false;
         driver.keepComponentParameters(options.common.brush.parameters());
         return true;
     };
     hostkit::PaintSession paint(driver, restart);
     Session session(driver, paint, window, options);
     session.begin(surfaceWidth, surfaceHeight);
-    std::printf("painting: left button paints, F fade-out, R reset, B refresh background, S save, Q quit;\n"
-                "  Z undo, Shift+Z or Y redo; 1/2 drop size, 3/4 brightness, 5/6 saturation, 7/8 fade delay\n");
+    std::printf(
+        "painting: left button paints, F fade-out, R reset, B refresh background, S save, Q quit;\n"
+        "  Z undo, Shift+Z or Y redo; 1/2 drop size, 3/4 brightness, 5/6 saturation, 7/8 fade delay\n");
     std::fflush(stdout);
 
     // The scene steps 60 times a second whatever the display's rate; a

@@ -19,14 +19,16 @@ void boxBlur(std::vector<float>& v, int w, int h, int r) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float sum = 0.0f;
-            for (int d = -r; d <= r; ++d) sum += v[size_t(y) * w + std::min(std::max(x + d, 0), w - 1)];
+            for (int d = -r; d <= r; ++d)
+                sum += v[size_t(y) * w + std::min(std::max(x + d, 0), w - 1)];
             t[size_t(y) * w + x] = sum / float(2 * r + 1);
         }
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float sum = 0.0f;
-            for (int d = -r; d <= r; ++d) sum += t[size_t(std::min(std::max(y + d, 0), h - 1)) * w + x];
+            for (int d = -r; d <= r; ++d)
+                sum += t[size_t(std::min(std::max(y + d, 0), h - 1)) * w + x];
             v[size_t(y) * w + x] = sum / float(2 * r + 1);
         }
     }

@@ -6,7 +6,6 @@
 
 #include "host/PhotoNoise.h"
 
-
 namespace host {
 
 namespace {
@@ -22,7 +21,8 @@ void flattenOntoPaper(Image& image) {
     for (size_t i = 0; i < image.rgba.size(); i += 4) {
         const unsigned alpha = image.rgba[i + 3];
         for (size_t c = 0; c < 3; ++c) {
-            image.rgba[i + c] = uint8_t((image.rgba[i + c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
+            image.rgba[i + c] =
+                uint8_t((image.rgba[i + c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
         }
         image.rgba[i + 3] = 255;
     }
@@ -31,10 +31,14 @@ void flattenOntoPaper(Image& image) {
 }  // namespace
 
 bool parseBackgroundFit(const std::string& word, BackgroundFit& fit) {
-    if (word == "cover") fit = BackgroundFit::Cover;
-    else if (word == "stretch") fit = BackgroundFit::Stretch;
-    else if (word == "keep") fit = BackgroundFit::Keep;
-    else return false;
+    if (word == "cover")
+        fit = BackgroundFit::Cover;
+    else if (word == "stretch")
+        fit = BackgroundFit::Stretch;
+    else if (word == "keep")
+        fit = BackgroundFit::Keep;
+    else
+        return false;
     return true;
 }
 
@@ -46,15 +50,19 @@ bool parseFlowSource(const std::string& word, bool& noiseFromPhoto) {
 
 const char* backgroundFitName(BackgroundFit fit) {
     switch (fit) {
-        case BackgroundFit::Stretch: return "stretch";
-        case BackgroundFit::Keep: return "keep";
-        default: return "cover";
+        case BackgroundFit::Stretch:
+            return "stretch";
+        case BackgroundFit::Keep:
+            return "keep";
+        default:
+            return "cover";
     }
 }
 
 bool Pictures::load(const PictureFiles& files, std::string& error) {
     mFiles = files;
-    if (!files.background.empty() && !loadPicture(files.background, mPhotograph, error)) return false;
+    if (!files.background.empty() && !loadPicture(files.background, mPhotograph, error))
+        return false;
     if (!loadUnlessEmpty(files.noise, mNoise, error)) return false;
     if (!loadUnlessEmpty(files.tube, mTube, error)) return false;
     for (int i = 0; i < 3; ++i) {
@@ -110,12 +118,18 @@ PictureFiles absolutePaths(PictureFiles files) {
 
 std::string Pictures::origin(const std::string& name) const {
     const std::string* file = nullptr;
-    if (name == "bg") file = &mFiles.background;
-    else if (name == "watercolor_noise") file = &mFiles.noise;
-    else if (name == "waterbrush_tube") file = &mFiles.tube;
-    else if (name == "watercolor_mask1") file = &mFiles.masks[0];
-    else if (name == "watercolor_mask2") file = &mFiles.masks[1];
-    else if (name == "watercolor_mask3") file = &mFiles.masks[2];
+    if (name == "bg")
+        file = &mFiles.background;
+    else if (name == "watercolor_noise")
+        file = &mFiles.noise;
+    else if (name == "waterbrush_tube")
+        file = &mFiles.tube;
+    else if (name == "watercolor_mask1")
+        file = &mFiles.masks[0];
+    else if (name == "watercolor_mask2")
+        file = &mFiles.masks[1];
+    else if (name == "watercolor_mask3")
+        file = &mFiles.masks[2];
     return file && !file->empty() ? "'" + *file + "'" : "built-in " + name;
 }
 

@@ -33,7 +33,9 @@ struct PictureFiles {
     bool noiseFromPhoto = false;
 
     // The six names in the order of Pictures::kNames.
-    std::array<std::string*, 6> all() { return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]}; }
+    std::array<std::string*, 6> all() {
+        return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]};
+    }
     std::array<const std::string*, 6> all() const {
         return {&background, &noise, &tube, &masks[0], &masks[1], &masks[2]};
     }

@@ -6,7 +6,8 @@
 namespace host {
 
 bool ProgressBar::due() const {
-    return mEnabled && (!mShown || std::chrono::steady_clock::now() - mLast >= std::chrono::milliseconds(80));
+    return mEnabled &&
+           (!mShown || std::chrono::steady_clock::now() - mLast >= std::chrono::milliseconds(80));
 }
 
 void ProgressBar::show(double fraction, const std::string& text) {

@@ -64,15 +64,17 @@ public:
             mLast = now;
             mReported = true;
             char line[64];
-            const int n = std::snprintf(line, sizeof line, "%ld %ld %d\n", frame, total, settling ? 1 : 0);
+            const int n =
+                std::snprintf(line, sizeof line, "%ld %ld %d\n", frame, total, settling ? 1 : 0);
             // A batch that has gone away only loses its bar.
             if (write(mReportFd, line, size_t(n)) < 0) mReportFd = -1;
             return;
         }
         if (!mBar.due()) return;
         const double fraction = total > 0 ? double(frame) / double(total) : 0.0;
-        mBar.show(fraction, settling ? "frame " + std::to_string(frame) + ", waiting for the paint to dry"
-                                     : "frame " + std::to_string(frame) + " of " + std::to_string(total));
+        mBar.show(fraction,
+                  settling ? "frame " + std::to_string(frame) + ", waiting for the paint to dry"
+                           : "frame " + std::to_string(frame) + " of " + std::to_string(total));
     }
     void clear() { mBar.clear(); }
 
@@ -104,11 +106,12 @@ Image sizedFor(const Image& picture, int width, int height) {
 bool outputsFit(const RenderOptions& options, int width, int height, std::string& error) {
     if (options.animation && !AnimationWriter::fits(width, height, error)) return false;
     const std::pair<const std::string*, MovieKind> movies[] = {{&options.video, MovieKind::Mp4},
-                                                                {&options.gif, MovieKind::Gif}};
+                                                               {&options.gif, MovieKind::Gif}};
     for (const auto& [path, kind] : movies) {
         int movieWidth = 0, movieHeight = 0;
         MovieWriter::frameSize(kind, width, height, movieWidth, movieHeight);
-        if (!path->empty() && !MovieWriter::fits(kind, movieWidth, movieHeight, error)) return false;
+        if (!path->empty() && !MovieWriter::fits(kind, movieWidth, movieHeight, error))
+            return false;
     }
     return true;
 }
@@ -130,7 +133,8 @@ int runRender(const std::vector<std::string>& arguments) {
     if (isBatch(options)) return runBatch(options);
     // A PNG is no text: on a terminal it would only garble the screen.
     if (options.toStandardOutput() && isatty(STDOUT_FILENO)) {
-        reportProblem("option --out: standard output is a terminal; send the picture to a file or a pipe");
+        reportProblem(
+            "option --out: standard output is a terminal; send the picture to a file or a pipe");
         return 2;
     }
     // A render of a batch whose batch has gone away finds its pipes closed:
@@ -182,7 +186,8 @@ int runRender(const std::vector<std::string>& arguments) {
     }
 
     AnimationWriter animation;
-    if (options.animation && !animation.begin(animationWidth, animationHeight, options.fps, error)) {
+    if (options.animation &&
+        !animation.begin(animationWidth, animationHeight, options.fps, error)) {
         reportProblem(error);
         return 1;
     }
@@ -206,7 +211,8 @@ int runRender(const std::vector<std::string>& arguments) {
     Movie movies[2] = {{&options.video, MovieKind::Mp4, {}}, {&options.gif, MovieKind::Gif, {}}};
     for (Movie& movie : movies) {
         if (movie.path->empty()) continue;
-        MovieWriter::frameSize(movie.kind, animationWidth, animationHeight, movie.width, movie.height);
+        MovieWriter::frameSize(movie.kind, animationWidth, animationHeight, movie.width,
+                               movie.height);
         std::string staging;
         if (!outputs.stageFileAt(*movie.path, staging, error) ||
             !movie.writer.begin(staging, movie.kind, movie.width, movie.height, options.fps,
@@ -243,7 +249,8 @@ int runRender(const std::vector<std::string>& arguments) {
         for (Movie& movie : movies) {
             if (movie.path->empty()) continue;
             if (movie.width != sized.width || movie.height != sized.height) {
-                if (!movie.writer.add(sizedFor(picture, movie.width, movie.height), error)) return false;
+                if (!movie.writer.add(sizedFor(picture, movie.width, movie.height), error))
+                    return false;
             } else if (!movie.writer.add(sized, error)) {
                 return false;
             }
@@ -278,7 +285,8 @@ int runRender(const std::vector<std::string>& arguments) {
         lastAnswer = driver.drawFrame();
         glFinish();
         milliseconds.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
 
         // A scene that asks for more frames after the gestures may draw
         // the same picture again and again; a run until rest ends once the
@@ -289,13 +297,15 @@ int runRender(const std::vector<std::string>& arguments) {
             if (stillScreen.take(frame, picture)) stillFrame = stillScreen.since();
         }
         const bool resting = frame > lastEvent && (!lastAnswer || stillFrame >= 0);
-        if (!resting) restFrame = -1;
-        else if (restFrame < 0 && stillFrame < 0) restFrame = frame;
+        if (!resting)
+            restFrame = -1;
+        else if (restFrame < 0 && stillFrame < 0)
+            restFrame = frame;
 
-        const bool finishing = options.frames > 0 ? frame + 1 == limit
-                                                  : (resting || frame + 1 == limit);
-        const bool wantAnimation =
-            (options.animation || anyMovie) && (takesAnimationFrame(frame, options.fps) || finishing);
+        const bool finishing =
+            options.frames > 0 ? frame + 1 == limit : (resting || frame + 1 == limit);
+        const bool wantAnimation = (options.animation || anyMovie) &&
+                                   (takesAnimationFrame(frame, options.fps) || finishing);
         const bool wantSingle = options.every > 0 && frame % options.every == 0;
         if (wantAnimation || wantSingle || finishing) {
             if (picture.empty()) picture = readFrame(gl.width(), gl.height());
@@ -304,7 +314,8 @@ int runRender(const std::vector<std::string>& arguments) {
                 // need no temporary names of their own.
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
-                if (!frameFiles.add(picture, framesFolder + name, outputs.path("frames") + name, error)) {
+                if (!frameFiles.add(picture, framesFolder + name, outputs.path("frames") + name,
+                                    error)) {
                     failed = true;
                     break;
                 }
@@ -335,8 +346,8 @@ int runRender(const std::vector<std::string>& arguments) {
         const int signal = stopSignal();
         if (!signal) return false;
         outputs.abandon();
-        reportProblem(std::string("stopped by ") + stopSignalName(signal) + " at frame " + std::to_string(frame) +
-                      "; nothing was written");
+        reportProblem(std::string("stopped by ") + stopSignalName(signal) + " at frame " +
+                      std::to_string(frame) + "; nothing was written");
         return true;
     };
     if (stopped()) return 128 + stopSignal();
@@ -355,7 +366,8 @@ int runRender(const std::vector<std::string>& arguments) {
     }
     if (stopped()) return 128 + stopSignal();
     const std::string plan = options.autoPaint ? formatPlan(script, options.style) : std::string();
-    if ((options.autoPaint && !outputs.addFile("plan.txt", std::vector<uint8_t>(plan.begin(), plan.end()), error)) ||
+    if ((options.autoPaint &&
+         !outputs.addFile("plan.txt", std::vector<uint8_t>(plan.begin(), plan.end()), error)) ||
         (options.animation && !outputs.addFile("animation.webp", webpBytes, error)) ||
         (!options.toStandardOutput() && !outputs.addFile("final.png", pngBytes, error))) {
         reportProblem(error);
@@ -384,34 +396,40 @@ int runRender(const std::vector<std::string>& arguments) {
     const std::string finalPath = outputs.path("final.png");
     const std::string animationPath = outputs.path("animation.webp");
 
-    std::string rest = restFrame >= 0   ? "at rest from frame " + std::to_string(restFrame)
+    std::string rest = restFrame >= 0    ? "at rest from frame " + std::to_string(restFrame)
                        : stillFrame >= 0 ? "unchanged from frame " + std::to_string(stillFrame) +
                                                " while the scene asked for more frames"
                                          : "not at rest";
     const size_t unplayed = script.events.size() - next;
-    if (unplayed) rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
+    if (unplayed)
+        rest += ", " + std::to_string(unplayed) + " events after the last frame not played";
     // The surface may have changed size on the way; the final picture has
     // the size it ended at.
     std::fprintf(summary, "rendered %ld frames at %dx%d, %s, median %.2f ms per frame\n", frame,
                  finalFrame.width, finalFrame.height, rest.c_str(), median(milliseconds));
-    std::fprintf(summary, "picture:   %s\n", options.toStandardOutput() ? "standard output" : finalPath.c_str());
+    std::fprintf(summary, "picture:   %s\n",
+                 options.toStandardOutput() ? "standard output" : finalPath.c_str());
     if (options.animation) {
-        std::fprintf(summary, "animation: %s (%d frames, %dx%d, %g fps, %.1f s)\n", animationPath.c_str(),
-                     animation.storedFrames(), animationWidth, animationHeight, options.fps,
+        std::fprintf(summary, "animation: %s (%d frames, %dx%d, %g fps, %.1f s)\n",
+                     animationPath.c_str(), animation.storedFrames(), animationWidth,
+                     animationHeight, options.fps,
                      animation.durationMilliseconds(kAnimationHoldMilliseconds) / 1000.0);
     }
     for (const Movie& movie : movies) {
         if (movie.path->empty()) continue;
-        std::fprintf(summary, "%s %s (%d frames, %dx%d, %g fps)\n", movie.kind == MovieKind::Mp4 ? "video:    " : "gif:      ",
-                     movie.path->c_str(), movie.writer.frames(), movie.width, movie.height, options.fps);
+        std::fprintf(
+            summary, "%s %s (%d frames, %dx%d, %g fps)\n",
+            movie.kind == MovieKind::Mp4 ? "video:    " : "gif:      ", movie.path->c_str(),
+            movie.writer.frames(), movie.width, movie.height, options.fps);
     }
     if (options.autoPaint) {
-        std::fprintf(summary, "plan:      %s (%zu events, style %s, seed %u)\n", outputs.path("plan.txt").c_str(),
-                     script.events.size(), autoStyleName(options.style), options.common.seed);
+        std::fprintf(summary, "plan:      %s (%zu events, style %s, seed %u)\n",
+                     outputs.path("plan.txt").c_str(), script.events.size(),
+                     autoStyleName(options.style), options.common.seed);
     }
     if (options.every > 0) {
-        std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n", outputs.path("frames").c_str(),
-                     framesWritten, options.every);
+        std::fprintf(summary, "frames:    %s/ (%d pictures, every %ld-th frame)\n",
+                     outputs.path("frames").c_str(), framesWritten, options.every);
     }
     if (summary != stdout) return 0;
     return flushSummary(summary, "the results are in '" + options.out + "'");

@@ -3,8 +3,8 @@
 namespace host {
 
 bool StillScreen::take(long frame, const Image& picture) {
-    const bool same = !mLast.empty() && mLast.width == picture.width && mLast.height == picture.height &&
-                      mLast.rgba == picture.rgba;
+    const bool same = !mLast.empty() && mLast.width == picture.width &&
+                      mLast.height == picture.height && mLast.rgba == picture.rgba;
     if (same) {
         ++mRun;
     } else {

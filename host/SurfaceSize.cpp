@@ -30,7 +30,8 @@ bool parseDecimal(const std::string& text, double& value) {
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(parsed)) return false;
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(parsed))
+        return false;
     // strtod also takes hexadecimal and "nan"/"inf" spellings; only plain
     // decimals are meant here.
     for (char c : text) {

@@ -50,14 +50,16 @@ int main(int argc, char** argv) {
         // Caught here, the run's objects have all been unwound: what it
         // staged is removed and its GL context released, as on any other
         // failure. The places that know what was too large say so first.
-        host::reportProblem("out of memory: the surface, the animation or a picture is too large for this machine");
+        host::reportProblem(
+            "out of memory: the surface, the animation or a picture is too large for this machine");
         return 1;
     }
     // What the summary or the help said must have reached its reader.
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int reason = errno ? errno : EIO;
-        host::reportProblem(std::string("cannot write to standard output: ") + std::strerror(reason));
+        host::reportProblem(std::string("cannot write to standard output: ") +
+                            std::strerror(reason));
         return status == 0 ? 1 : status;
     }
     return status;

@@ -29,13 +29,18 @@ int brushControlOfParameter(int index) {
 
 double sceneBrushValue(BrushControl control, int width, int height) {
     switch (control) {
-        case kFadeDelay: return 1.5;
-        case kBrightness: return 1.35;
-        case kSaturation: return 1.2;
+        case kFadeDelay:
+            return 1.5;
+        case kBrightness:
+            return 1.35;
+        case kSaturation:
+            return 1.2;
         // The scene's drops are 2 x 0.8 x 0.175 of the shorter side; the
         // factor counts in 0.175 of the width.
-        case kDropSize: return 1.6 * std::min(width, height) / std::max(width, 1);
-        default: return 0.0;
+        case kDropSize:
+            return 1.6 * std::min(width, height) / std::max(width, 1);
+        default:
+            return 0.0;
     }
 }
 

@@ -23,7 +23,8 @@ public:
     // pictures, seed and parameters), in the GL context current now.
     using Restart = std::function<bool(std::string& error)>;
 
-    PaintSession(SceneDriver& driver, Restart restart) : mDriver(driver), mRestart(std::move(restart)) {}
+    PaintSession(SceneDriver& driver, Restart restart)
+        : mDriver(driver), mRestart(std::move(restart)) {}
 
     long frame() const { return mFrame; }
     const UndoHistory& history() const { return mHistory; }

@@ -84,14 +84,18 @@ void SceneDriver::keepComponentParameters(std::vector<ComponentParameter> parame
 }
 
 void SceneDriver::keepComponentParameter(ComponentParameter parameter) {
-    auto kept = std::find_if(mKept.begin(), mKept.end(),
-                             [&](const ComponentParameter& p) { return p.index == parameter.index; });
-    if (kept != mKept.end()) *kept = parameter;
-    else mKept.push_back(parameter);
+    auto kept = std::find_if(mKept.begin(), mKept.end(), [&](const ComponentParameter& p) {
+        return p.index == parameter.index;
+    });
+    if (kept != mKept.end())
+        *kept = parameter;
+    else
+        mKept.push_back(parameter);
     // The fade delay waits for the next fade-out to begin, never changing a
     // running one.
     Lumora::LMISceneComponent* component = mScene.valid() ? mScene.component() : nullptr;
-    if (component && parameter.index != 0) component->setParameter(parameter.index, parameter.value);
+    if (component && parameter.index != 0)
+        component->setParameter(parameter.index, parameter.value);
 }
 
 void SceneDriver::applyKeptParameters() {
@@ -118,21 +122,50 @@ void SceneDriver::deliver(const GestureEvent& event) {
     }
     const float position[2] = {event.x, event.y};
     switch (event.kind) {
-        case GestureKind::Down: mScene.callTouch(kOnTouchDown, position); break;
-        case GestureKind::Move: mScene.callTouch(kOnTouchMove, position); break;
-        case GestureKind::Up: mScene.callTouch(kOnTouchUp, position); break;
-        case GestureKind::AltDown: mScene.callTouch(kOnAltTouchDown, position); break;
-        case GestureKind::AltMove: mScene.callTouch(kOnAltTouchMove, position); break;
-        case GestureKind::AltUp: mScene.callTouch(kOnAltTouchUp, position); break;
-        case GestureKind::HoverEnter: mScene.callTouch(kOnHoverEnter, position); break;
-        case GestureKind::HoverMove: mScene.callTouch(kOnHoverMove, position); break;
-        case GestureKind::HoverExit: mScene.callTouch(kOnHoverExit, position); break;
-        case GestureKind::FadeOut: mScene.call(kOnFadeOut); break;
-        case GestureKind::Reset: mScene.call(kOnReset); break;
-        case GestureKind::RefreshBackground: mScene.call(kRefreshBackground); break;
-        case GestureKind::Reinit: reinit(event.width, event.height); break;
-        case GestureKind::ContextLost: break;  // the context's owner replaces it first
-        case GestureKind::Parameter: keepComponentParameter({event.parameter, event.value}); break;
+        case GestureKind::Down:
+            mScene.callTouch(kOnTouchDown, position);
+            break;
+        case GestureKind::Move:
+            mScene.callTouch(kOnTouchMove, position);
+            break;
+        case GestureKind::Up:
+            mScene.callTouch(kOnTouchUp, position);
+            break;
+        case GestureKind::AltDown:
+            mScene.callTouch(kOnAltTouchDown, position);
+            break;
+        case GestureKind::AltMove:
+            mScene.callTouch(kOnAltTouchMove, position);
+            break;
+        case GestureKind::AltUp:
+            mScene.callTouch(kOnAltTouchUp, position);
+            break;
+        case GestureKind::HoverEnter:
+            mScene.callTouch(kOnHoverEnter, position);
+            break;
+        case GestureKind::HoverMove:
+            mScene.callTouch(kOnHoverMove, position);
+            break;
+        case GestureKind::HoverExit:
+            mScene.callTouch(kOnHoverExit, position);
+            break;
+        case GestureKind::FadeOut:
+            mScene.call(kOnFadeOut);
+            break;
+        case GestureKind::Reset:
+            mScene.call(kOnReset);
+            break;
+        case GestureKind::RefreshBackground:
+            mScene.call(kRefreshBackground);
+            break;
+        case GestureKind::Reinit:
+            reinit(event.width, event.height);
+            break;
+        case GestureKind::ContextLost:
+            break;  // the context's owner replaces it first
+        case GestureKind::Parameter:
+            keepComponentParameter({event.parameter, event.value});
+            break;
     }
     switch (event.kind) {
         case GestureKind::Down:
@@ -140,13 +173,16 @@ void SceneDriver::deliver(const GestureEvent& event) {
             applyKeptParameters();
             mFadeDelayDue = true;
             break;
-        case GestureKind::FadeOut: applyKeptFadeDelay(); break;
+        case GestureKind::FadeOut:
+            applyKeptFadeDelay();
+            break;
         case GestureKind::Reset:
             // The reset runs in the next frame.
             mKeptDueDraws = std::max(mKeptDueDraws, 1);
             mFadeDelayDue = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -154,8 +190,8 @@ void SceneDriver::refreshBackgroundPixels() {
     if (!mBackground || !mPictures) return;
     Picture picture;
     mPictures->picture("bg", width(), height(), picture);
-    if (picture.width == mBackground->mTextureWidth && picture.height == mBackground->mTextureHeight &&
-        !mPictures->hasPhotograph()) {
+    if (picture.width == mBackground->mTextureWidth &&
+        picture.height == mBackground->mTextureHeight && !mPictures->hasPhotograph()) {
         return;  // the generated background of this size is already there
     }
     const int w = picture.width, h = picture.height;
@@ -216,7 +252,8 @@ void SceneDriver::stop() {
     for (auto& record : mRecords) {
         if (table != gTextureMap.end()) {
             auto entry = table->second.find(record.first);
-            if (entry != table->second.end() && entry->second == record.second) table->second.erase(entry);
+            if (entry != table->second.end() && entry->second == record.second)
+                table->second.erase(entry);
         }
         delete record.second;
     }

@@ -117,8 +117,8 @@ private:
     long mFramesSinceInit = 0;  // drawn through drawFrame
     std::vector<GestureEvent> mHeld;
     std::vector<ComponentParameter> mKept;
-    int mKeptDueDraws = 0;          // frames after which to send them again
-    bool mFadeDelayDue = false;     // no fade-out has started since a reset
+    int mKeptDueDraws = 0;       // frames after which to send them again
+    bool mFadeDelayDue = false;  // no fade-out has started since a reset
 };
 
 }  // namespace hostkit

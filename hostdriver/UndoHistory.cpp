@@ -12,16 +12,21 @@ Role roleOf(GestureKind kind) {
     switch (kind) {
         case GestureKind::Down:
         case GestureKind::AltDown:
-        case GestureKind::HoverEnter: return Role::Opens;
+        case GestureKind::HoverEnter:
+            return Role::Opens;
         case GestureKind::Move:
         case GestureKind::AltMove:
-        case GestureKind::HoverMove: return Role::Continues;
+        case GestureKind::HoverMove:
+            return Role::Continues;
         case GestureKind::Up:
         case GestureKind::AltUp:
-        case GestureKind::HoverExit: return Role::Closes;
+        case GestureKind::HoverExit:
+            return Role::Closes;
         case GestureKind::FadeOut:
-        case GestureKind::Reset: return Role::Alone;
-        default: return Role::None;
+        case GestureKind::Reset:
+            return Role::Alone;
+        default:
+            return Role::None;
     }
 }
 
@@ -33,7 +38,8 @@ void UndoHistory::forgetUndone() {
     mUndone.clear();
     mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
                                   [&](const Entry& e) {
-                                      return std::find(undone.begin(), undone.end(), e.step) != undone.end();
+                                      return std::find(undone.begin(), undone.end(), e.step) !=
+                                             undone.end();
                                   }),
                    mEntries.end());
 }
@@ -46,8 +52,10 @@ void UndoHistory::record(const GestureEvent& event) {
         forgetUndone();
         const int step = mNextStep++;
         mEntries.push_back({event, step});
-        if (role == Role::Opens) mOpen = step;
-        else mDone.push_back(step);
+        if (role == Role::Opens)
+            mOpen = step;
+        else
+            mDone.push_back(step);
         return;
     }
     // A move or an end without a start (a pen that was already hovering when
@@ -70,10 +78,16 @@ GestureEvent UndoHistory::closingEvent(long frame) const {
     }
     switch (closing.kind) {
         case GestureKind::AltDown:
-        case GestureKind::AltMove: closing.kind = GestureKind::AltUp; break;
+        case GestureKind::AltMove:
+            closing.kind = GestureKind::AltUp;
+            break;
         case GestureKind::HoverEnter:
-        case GestureKind::HoverMove: closing.kind = GestureKind::HoverExit; break;
-        default: closing.kind = GestureKind::Up; break;
+        case GestureKind::HoverMove:
+            closing.kind = GestureKind::HoverExit;
+            break;
+        default:
+            closing.kind = GestureKind::Up;
+            break;
     }
     closing.frame = frame;
     return closing;
@@ -97,7 +111,8 @@ std::vector<GestureEvent> UndoHistory::events() const {
     std::vector<GestureEvent> out;
     out.reserve(mEntries.size());
     for (const Entry& e : mEntries) {
-        if (e.step < 0 || std::find(mUndone.begin(), mUndone.end(), e.step) == mUndone.end()) out.push_back(e.event);
+        if (e.step < 0 || std::find(mUndone.begin(), mUndone.end(), e.step) == mUndone.end())
+            out.push_back(e.event);
     }
     return out;
 }

@@ -55,7 +55,8 @@ public:
     float operator()(float u, float v) const {
         float sum = 0.0f, amplitude = 1.0f, total = 0.0f;
         for (const Lattice& lattice : mLattices) {
-            sum += amplitude * gradientNoise(lattice, u * float(lattice.period), v * float(lattice.period));
+            sum += amplitude *
+                   gradientNoise(lattice, u * float(lattice.period), v * float(lattice.period));
             total += amplitude;
             amplitude *= mPersistence;
         }
@@ -84,7 +85,8 @@ private:
             return lattice.cosines[at] * dx + lattice.sines[at] * dy;
         };
         const float a = corner(x0, y0, fx, fy), b = corner(x0 + 1, y0, fx - 1.0f, fy);
-        const float c = corner(x0, y0 + 1, fx, fy - 1.0f), d = corner(x0 + 1, y0 + 1, fx - 1.0f, fy - 1.0f);
+        const float c = corner(x0, y0 + 1, fx, fy - 1.0f),
+                    d = corner(x0 + 1, y0 + 1, fx - 1.0f, fy - 1.0f);
         const float u = fade(fx), v = fade(fy);
         const float top = a + (b - a) * u, bottom = c + (d - c) * u;
         return top + (bottom - top) * v;
@@ -276,12 +278,17 @@ Picture makeMask(int index, int size, float meanRadius) {
 
 namespace hostkit {
 
-const char* const PictureSource::kNames[6] = {"bg", "watercolor_noise", "waterbrush_tube",
-                                              "watercolor_mask1", "watercolor_mask2",
+const char* const PictureSource::kNames[6] = {"bg",
+                                              "watercolor_noise",
+                                              "waterbrush_tube",
+                                              "watercolor_mask1",
+                                              "watercolor_mask2",
                                               "watercolor_mask3"};
 
 GeneratedPictures::GeneratedPictures(uint32_t noiseSeed)
-    : mNoise(makeNoise(256, noiseSeed)), mTube(makeTube()), mMasks{makeMask(0), makeMask(1), makeMask(2)} {}
+    : mNoise(makeNoise(256, noiseSeed)),
+      mTube(makeTube()),
+      mMasks{makeMask(0), makeMask(1), makeMask(2)} {}
 
 const Picture& GeneratedPictures::background(int width, int height) const {
     if (mBackground.empty() || mBackground.width != width || mBackground.height != height)
@@ -289,14 +296,22 @@ const Picture& GeneratedPictures::background(int width, int height) const {
     return mBackground;
 }
 
-bool GeneratedPictures::picture(const std::string& name, int width, int height, Picture& out) const {
-    if (name == "bg") out = background(width, height);
-    else if (name == "watercolor_noise") out = mNoise;
-    else if (name == "waterbrush_tube") out = mTube;
-    else if (name == "watercolor_mask1") out = mMasks[0];
-    else if (name == "watercolor_mask2") out = mMasks[1];
-    else if (name == "watercolor_mask3") out = mMasks[2];
-    else return false;
+bool GeneratedPictures::picture(const std::string& name, int width, int height,
+                                Picture& out) const {
+    if (name == "bg")
+        out = background(width, height);
+    else if (name == "watercolor_noise")
+        out = mNoise;
+    else if (name == "waterbrush_tube")
+        out = mTube;
+    else if (name == "watercolor_mask1")
+        out = mMasks[0];
+    else if (name == "watercolor_mask2")
+        out = mMasks[1];
+    else if (name == "watercolor_mask3")
+        out = mMasks[2];
+    else
+        return false;
     return true;
 }
 

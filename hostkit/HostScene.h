@@ -227,7 +227,9 @@ private:
 class HostAnimationManager {
 public:
     explicit HostAnimationManager(zo::IAnimationManager* manager) : mManager(manager) {}
-    AnimationManagerFields& fields() const { return *reinterpret_cast<AnimationManagerFields*>(mManager); }
+    AnimationManagerFields& fields() const {
+        return *reinterpret_cast<AnimationManagerFields*>(mManager);
+    }
     bool anyActive() const { return entry<bool (*)(void*)>(0)(mManager); }
     void stopAll() const { entry<void (*)(void*)>(1)(mManager); }
     void update() const { entry<void (*)(void*)>(2)(mManager); }

@@ -42,7 +42,8 @@ void WaterColorScene::registerBackground() {
         reportUnregistered("bg");
         return;
     }
-    registry->setTextureId("bg", forId->mTextureId, forWidth->mTextureWidth, forHeight->mTextureHeight);
+    registry->setTextureId("bg", forId->mTextureId, forWidth->mTextureWidth,
+                           forHeight->mTextureHeight);
 }
 
 void WaterColorScene::initScene() {

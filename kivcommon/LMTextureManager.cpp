@@ -60,9 +60,8 @@ LMTextureManager::Impl::~Impl() {
     for (auto& color : colors) freeColorRecord(*color.second);
 }
 
-void LMTextureManager::Impl::registerTexture(TextureKind kind, const char* name,
-                                             const void* pixels, unsigned textureId,
-                                             int width, int height) {
+void LMTextureManager::Impl::registerTexture(TextureKind kind, const char* name, const void* pixels,
+                                             unsigned textureId, int width, int height) {
     if (!name) return;
     calls.push_back(TextureRegistryCall{kind, name, pixels, textureId, width, height});
 
@@ -136,8 +135,7 @@ void LMTextureManager::setTextureColor(const char* name, void* pixels, int width
     mImpl->registerTexture(TextureKind::Color, name, pixels, 0, width, height);
 }
 
-void LMTextureManager::setTextureId(const char* name, unsigned glTextureId, int width,
-                                    int height) {
+void LMTextureManager::setTextureId(const char* name, unsigned glTextureId, int width, int height) {
     mImpl->registerTexture(TextureKind::Id, name, nullptr, glTextureId, width, height);
 }
 
@@ -163,9 +161,7 @@ unsigned resolveTexture(const char* name, int* width, int* height) {
     return gInstance->impl()->resolve(name, width, height);
 }
 
-LMTextureManager::Impl* currentTextureRegistry() {
-    return gInstance ? gInstance->impl() : nullptr;
-}
+LMTextureManager::Impl* currentTextureRegistry() { return gInstance ? gInstance->impl() : nullptr; }
 
 const TextureRegistration* findTextureRegistration(const char* name) {
     if (!gInstance || !name) return nullptr;

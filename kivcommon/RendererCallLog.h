@@ -14,7 +14,7 @@ struct RendererCallLog {
     struct Call {
         const LMIRenderer* renderer;
         const char* operation;  // "initialize", "resizeSurface" or "draw"
-        float width;             // the renderer's size after the call
+        float width;            // the renderer's size after the call
         float height;
     };
     std::vector<Call> calls;

@@ -51,8 +51,8 @@ struct LMTextureManager::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void registerTexture(TextureKind kind, const char* name, const void* pixels,
-                         unsigned textureId, int width, int height);
+    void registerTexture(TextureKind kind, const char* name, const void* pixels, unsigned textureId,
+                         int width, int height);
     // The GL texture for name in the current context; 0 when there is none.
     unsigned resolve(const std::string& name, int* width, int* height);
     void forgetUploads();

@@ -23,7 +23,8 @@ enum TouchAction : int {
 #if defined(__ANDROID__)
 // Compared as int: the platform's values are an enum of their own, and GCC
 // warns on comparing two enum types.
-static_assert(int(kTouchDown) == AMOTION_EVENT_ACTION_DOWN && int(kTouchUp) == AMOTION_EVENT_ACTION_UP &&
+static_assert(int(kTouchDown) == AMOTION_EVENT_ACTION_DOWN &&
+                  int(kTouchUp) == AMOTION_EVENT_ACTION_UP &&
                   int(kTouchMove) == AMOTION_EVENT_ACTION_MOVE &&
                   int(kHoverMove) == AMOTION_EVENT_ACTION_HOVER_MOVE &&
                   int(kHoverEnter) == AMOTION_EVENT_ACTION_HOVER_ENTER &&

@@ -10,7 +10,8 @@
 namespace {
 
 void loadIdentityView() {
-    std::memcpy(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof zo::Drawable::mViewMatrix);
+    std::memcpy(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix,
+                sizeof zo::Drawable::mViewMatrix);
 }
 
 }  // namespace
@@ -33,15 +34,33 @@ void WaterColorScene::forwardTouch(int action, const float* position) {
     mComponent->onTouchEvent(0, 1, action, x, y);
 }
 
-void WaterColorScene::onTouchDown(const float* position) { forwardTouch(platform::kTouchDown, position); }
-void WaterColorScene::onTouchUp(const float* position) { forwardTouch(platform::kTouchUp, position); }
-void WaterColorScene::onTouchMove(const float* position) { forwardTouch(platform::kTouchMove, position); }
-void WaterColorScene::onHoverEnter(const float* position) { forwardTouch(platform::kHoverEnter, position); }
-void WaterColorScene::onHoverExit(const float* position) { forwardTouch(platform::kHoverExit, position); }
-void WaterColorScene::onHoverMove(const float* position) { forwardTouch(platform::kHoverMove, position); }
-void WaterColorScene::onAltTouchDown(const float* position) { forwardTouch(platform::kTouchDown, position); }
-void WaterColorScene::onAltTouchUp(const float* position) { forwardTouch(platform::kTouchUp, position); }
-void WaterColorScene::onAltTouchMove(const float* position) { forwardTouch(platform::kTouchMove, position); }
+void WaterColorScene::onTouchDown(const float* position) {
+    forwardTouch(platform::kTouchDown, position);
+}
+void WaterColorScene::onTouchUp(const float* position) {
+    forwardTouch(platform::kTouchUp, position);
+}
+void WaterColorScene::onTouchMove(const float* position) {
+    forwardTouch(platform::kTouchMove, position);
+}
+void WaterColorScene::onHoverEnter(const float* position) {
+    forwardTouch(platform::kHoverEnter, position);
+}
+void WaterColorScene::onHoverExit(const float* position) {
+    forwardTouch(platform::kHoverExit, position);
+}
+void WaterColorScene::onHoverMove(const float* position) {
+    forwardTouch(platform::kHoverMove, position);
+}
+void WaterColorScene::onAltTouchDown(const float* position) {
+    forwardTouch(platform::kTouchDown, position);
+}
+void WaterColorScene::onAltTouchUp(const float* position) {
+    forwardTouch(platform::kTouchUp, position);
+}
+void WaterColorScene::onAltTouchMove(const float* position) {
+    forwardTouch(platform::kTouchMove, position);
+}
 
 bool WaterColorScene::onDrawFrame() {
     // Without a component there is nothing to draw and no reason to be

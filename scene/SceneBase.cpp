@@ -14,7 +14,8 @@ SceneBase::SceneBase() : mAnimationManager(&gAnimationManager) {
     // the host keeps adding pictures to it.
     mTextures = &gTextureMap[mContext];
     for (const auto& entry : *mTextures) {
-        if (std::find(mTextureList.begin(), mTextureList.end(), entry.second) == mTextureList.end()) {
+        if (std::find(mTextureList.begin(), mTextureList.end(), entry.second) ==
+            mTextureList.end()) {
             mTextureList.push_back(entry.second);
         }
     }
@@ -27,9 +28,11 @@ SceneBase::~SceneBase() {
     }
     mAnimationManager->stopAll();
     if (!mRenderers.empty()) {
-        __android_log_print(platform::kLogError, platform::kLogTag, "WARNING: Renderer leaked!!!!!!!");
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "WARNING: Renderer leaked!!!!!!!");
     }
     if (!mShaders.empty()) {
-        __android_log_print(platform::kLogError, platform::kLogTag, "WARNING: Shader leaked!!!!!!!");
+        __android_log_print(platform::kLogError, platform::kLogTag,
+                            "WARNING: Shader leaked!!!!!!!");
     }
 }

@@ -94,9 +94,9 @@ struct ComponentProbe {
         }
     };
     static PaintState snapshot(const C& c) {
-        return PaintState{c.mDrops,       c.mWashDrops,      c.mLastPoint.x,  c.mLastPoint.y,
-                          c.mDownPoint.x, c.mDownPoint.y,    c.mIsTouching,   c.mPendingDrop,
-                          c.mHovering,    c.mFadingOut,      c.mDropListOpen, c.mStrokeScale,
+        return PaintState{c.mDrops,          c.mWashDrops,   c.mLastPoint.x,  c.mLastPoint.y,
+                          c.mDownPoint.x,    c.mDownPoint.y, c.mIsTouching,   c.mPendingDrop,
+                          c.mHovering,       c.mFadingOut,   c.mDropListOpen, c.mStrokeScale,
                           c.mHoverCountdown, c.mFadeLevel,   c.mBaseDropSize, c.mFadeDelay};
     }
 };

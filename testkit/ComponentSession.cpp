@@ -23,7 +23,8 @@ void ComponentSession::start(const Picture& picture) {
     const int width = mWidth;
     const int height = mHeight;
     const std::vector<uint8_t> background = bottomRowFirst(picture);
-    mBackgroundTexture = Lumora::render::createLinearTexture(width, height, GL_RGBA, background.data());
+    mBackgroundTexture =
+        Lumora::render::createLinearTexture(width, height, GL_RGBA, background.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 
     Lumora::LMTextureManager::ReleaseInstance();

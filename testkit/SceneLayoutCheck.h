@@ -14,10 +14,10 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-#define EXPECT_SAME_FIELD(classField, hostField)                                          \
+#define EXPECT_SAME_FIELD(classField, hostField)                                                \
     static_assert(offsetof(SceneBase, classField) == offsetof(hostkit::SceneFields, hostField), \
-                  #classField " is not where the host looks for it");                     \
-    static_assert(sizeof(SceneBase::classField) == sizeof(hostkit::SceneFields::hostField), \
+                  #classField " is not where the host looks for it");                           \
+    static_assert(sizeof(SceneBase::classField) == sizeof(hostkit::SceneFields::hostField),     \
                   #classField " does not have the host's size")
 EXPECT_SAME_FIELD(mTextures, textures);
 EXPECT_SAME_FIELD(mNameMap, nameMap);

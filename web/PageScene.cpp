@@ -36,9 +36,10 @@ bool makeCanvasContext() {
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
     // Opaque, no depth, stencil or multisampling: the effect draws quads
     // into its own targets and composites once onto the canvas.
-    const EGLint configAttributes[] = {EGL_RED_SIZE,   8, EGL_GREEN_SIZE,   8, EGL_BLUE_SIZE,      8,
-                                       EGL_ALPHA_SIZE, 0, EGL_DEPTH_SIZE,   0, EGL_STENCIL_SIZE,   0,
-                                       EGL_SAMPLES,    0, EGL_SAMPLE_BUFFERS, 0, EGL_NONE};
+    const EGLint configAttributes[] = {
+        EGL_RED_SIZE,   8, EGL_GREEN_SIZE,     8, EGL_BLUE_SIZE,    8,
+        EGL_ALPHA_SIZE, 0, EGL_DEPTH_SIZE,     0, EGL_STENCIL_SIZE, 0,
+        EGL_SAMPLES,    0, EGL_SAMPLE_BUFFERS, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) return false;
@@ -57,7 +58,8 @@ bool makeCanvasContext() {
 // for each rather than kept for every size it ever had.
 class PagePictures : public hostkit::GeneratedPictures {
 public:
-    bool picture(const std::string& name, int width, int height, hostkit::Picture& out) const override {
+    bool picture(const std::string& name, int width, int height,
+                 hostkit::Picture& out) const override {
         if (name != "bg") return GeneratedPictures::picture(name, width, height, out);
         out = mPhotograph.empty() ? hostkit::makeBackground(width, height) : mPhotograph;
         return true;
@@ -109,9 +111,11 @@ Page& page() {
 
 // Pointer kinds as the page's script sends them, in this order.
 constexpr hostkit::GestureKind kPointerKinds[] = {
-    hostkit::GestureKind::Down,       hostkit::GestureKind::Move,      hostkit::GestureKind::Up,
-    hostkit::GestureKind::AltDown,    hostkit::GestureKind::AltMove,   hostkit::GestureKind::AltUp,
-    hostkit::GestureKind::HoverEnter, hostkit::GestureKind::HoverMove, hostkit::GestureKind::HoverExit,
+    hostkit::GestureKind::Down,       hostkit::GestureKind::Move,
+    hostkit::GestureKind::Up,         hostkit::GestureKind::AltDown,
+    hostkit::GestureKind::AltMove,    hostkit::GestureKind::AltUp,
+    hostkit::GestureKind::HoverEnter, hostkit::GestureKind::HoverMove,
+    hostkit::GestureKind::HoverExit,
 };
 
 void deliver(hostkit::GestureKind kind, float x = 0.0f, float y = 0.0f) {
@@ -125,7 +129,8 @@ void deliver(hostkit::GestureKind kind, float x = 0.0f, float y = 0.0f) {
 
 void startAfreshOrSay() {
     std::string error;
-    if (!page().startAfresh(error)) std::fprintf(stderr, "cannot start the scene: %s\n", error.c_str());
+    if (!page().startAfresh(error))
+        std::fprintf(stderr, "cannot start the scene: %s\n", error.c_str());
 }
 
 }  // namespace
@@ -176,9 +181,13 @@ EMSCRIPTEN_KEEPALIVE int wcAdvance(double now) {
 
 // A step back or forward; 1 when one was taken. The canvas shows it from
 // the next refresh on.
-EMSCRIPTEN_KEEPALIVE int wcUndo() { return page().driver.running() && page().session.undo() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int wcUndo() {
+    return page().driver.running() && page().session.undo() ? 1 : 0;
+}
 
-EMSCRIPTEN_KEEPALIVE int wcRedo() { return page().driver.running() && page().session.redo() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int wcRedo() {
+    return page().driver.running() && page().session.redo() ? 1 : 0;
+}
 
 // Bit 1: there is a step to take back (a stroke under way counts: it ends
 // and goes); bit 2: one to bring back.
@@ -195,12 +204,16 @@ EMSCRIPTEN_KEEPALIVE double wcBrushControl(int control, int what) {
     const hostkit::BrushControl c = hostkit::BrushControl(control);
     const hostkit::BrushControlInfo& info = hostkit::brushControlInfo(c);
     switch (what) {
-        case 0: return info.minimum;
-        case 1: return info.maximum;
-        case 2: return info.step;
+        case 0:
+            return info.minimum;
+        case 1:
+            return info.maximum;
+        case 2:
+            return info.step;
         default: {
             const Page& p = page();
-            return p.brush.set[c] ? p.brush.value[c] : hostkit::sceneBrushValue(c, p.width, p.height);
+            return p.brush.set[c] ? p.brush.value[c]
+                                  : hostkit::sceneBrushValue(c, p.width, p.height);
         }
     }
 }

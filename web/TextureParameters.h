@@ -80,14 +80,21 @@ private:
         GLint magFilter = kUnknown;
         GLint wrapS = kUnknown;
         GLint wrapT = kUnknown;
-        static Known defaults() { return {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT}; }
+        static Known defaults() {
+            return {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};
+        }
         GLint* slot(GLenum parameter) {
             switch (parameter) {
-            case GL_TEXTURE_MIN_FILTER: return &minFilter;
-            case GL_TEXTURE_MAG_FILTER: return &magFilter;
-            case GL_TEXTURE_WRAP_S: return &wrapS;
-            case GL_TEXTURE_WRAP_T: return &wrapT;
-            default: return nullptr;
+                case GL_TEXTURE_MIN_FILTER:
+                    return &minFilter;
+                case GL_TEXTURE_MAG_FILTER:
+                    return &magFilter;
+                case GL_TEXTURE_WRAP_S:
+                    return &wrapS;
+                case GL_TEXTURE_WRAP_T:
+                    return &wrapT;
+                default:
+                    return nullptr;
             }
         }
     };

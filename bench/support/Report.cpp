@@ -95,7 +95,8 @@ double median(std::vector<double>& samples) {
     std::nth_element(samples.begin(), samples.begin() + static_cast<long>(mid), samples.end());
     double m = samples[mid];
     if (samples.size() % 2 == 0) {
-        const double below = *std::max_element(samples.begin(), samples.begin() + static_cast<long>(mid));
+        const double below =
+            *std::max_element(samples.begin(), samples.begin() + static_cast<long>(mid));
         m = 0.5 * (m + below);
     }
     return m;

@@ -53,13 +53,15 @@ inline MovieFacts probeMovie(const std::string& path) {
         facts.width = decoded->width;
         facts.height = decoded->height;
         facts.pixelFormat = av_get_pix_fmt_name(AVPixelFormat(decoded->format));
-        scaler = sws_getCachedContext(scaler, decoded->width, decoded->height, AVPixelFormat(decoded->format),
-                                      decoded->width, decoded->height, AV_PIX_FMT_RGBA,
+        scaler = sws_getCachedContext(scaler, decoded->width, decoded->height,
+                                      AVPixelFormat(decoded->format), decoded->width,
+                                      decoded->height, AV_PIX_FMT_RGBA,
                                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         // As a player does: the matrix and range the stream is tagged with.
         if (decoded->colorspace != AVCOL_SPC_RGB) {
             const int* matrix = sws_getCoefficients(decoded->colorspace);
-            sws_setColorspaceDetails(scaler, matrix, decoded->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+            sws_setColorspaceDetails(scaler, matrix,
+                                     decoded->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         }
         host::Image image(decoded->width, decoded->height);
@@ -90,21 +92,28 @@ inline MovieFacts probeMovie(const std::string& path) {
         } else {
             facts.codec = decoder->name;
             const AVCodecParameters* p = stream->codecpar;
-            facts.matrix = av_color_space_name(p->color_space) ? av_color_space_name(p->color_space) : "";
-            facts.primaries = av_color_primaries_name(p->color_primaries) ? av_color_primaries_name(p->color_primaries) : "";
-            facts.transfer = av_color_transfer_name(p->color_trc) ? av_color_transfer_name(p->color_trc) : "";
-            facts.range = av_color_range_name(p->color_range) ? av_color_range_name(p->color_range) : "";
+            facts.matrix =
+                av_color_space_name(p->color_space) ? av_color_space_name(p->color_space) : "";
+            facts.primaries = av_color_primaries_name(p->color_primaries)
+                                  ? av_color_primaries_name(p->color_primaries)
+                                  : "";
+            facts.transfer =
+                av_color_transfer_name(p->color_trc) ? av_color_transfer_name(p->color_trc) : "";
+            facts.range =
+                av_color_range_name(p->color_range) ? av_color_range_name(p->color_range) : "";
             timeBase = av_q2d(stream->time_base);
             facts.averageRate = av_q2d(stream->avg_frame_rate);
             while (av_read_frame(format, packet) >= 0) {
-                if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) drain();
+                if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0)
+                    drain();
                 av_packet_unref(packet);
             }
             avcodec_send_packet(codec, nullptr);
             drain();
         }
     }
-    for (size_t i = 1; i < stamps.size(); ++i) facts.frameTimes.push_back((stamps[i] - stamps[i - 1]) * timeBase);
+    for (size_t i = 1; i < stamps.size(); ++i)
+        facts.frameTimes.push_back((stamps[i] - stamps[i - 1]) * timeBase);
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);

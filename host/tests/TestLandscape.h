@@ -25,7 +25,8 @@ inline host::Image landscape(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float fx = float(x) / width, fy = float(y) / height;
-            const float hills = horizon - height * (0.06f + 0.05f * std::sin(fx * 9.0f) + 0.03f * std::sin(fx * 23.0f));
+            const float hills = horizon - height * (0.06f + 0.05f * std::sin(fx * 9.0f) +
+                                                    0.03f * std::sin(fx * 23.0f));
             float r, g, b;
             if (y < hills) {
                 const float t = fy / 0.45f;
@@ -33,7 +34,8 @@ inline host::Image landscape(int width, int height) {
                 g = 120 + 90 * t;
                 b = 200 + 30 * t;
                 const float dx = fx - 0.72f, dy = fy - 0.15f;
-                if (dx * dx * width * width + dy * dy * height * height < 0.0036f * float(width) * width) {
+                if (dx * dx * width * width + dy * dy * height * height <
+                    0.0036f * float(width) * width) {
                     r = 250, g = 220, b = 120;
                 }
             } else if (y < horizon) {

@@ -46,11 +46,11 @@ struct JpegForm {
 // An EXIF block (APP1 body) that holds only an orientation, in big-endian
 // TIFF order.
 inline std::vector<uint8_t> exifWithOrientation(int orientation) {
-    return {'E', 'x', 'i', 'f', 0, 0,
-            'M', 'M', 0, 42, 0, 0, 0, 8,  // TIFF header, first IFD at 8
-            0, 1,                         // one entry
-            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,
-            0, 0, 0, 0};  // no next IFD
+    return {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 42,
+            0,    0,    0,   8,  // TIFF header, first IFD at 8
+            0,    1,             // one entry
+            0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, uint8_t(orientation),
+            0,    0,    0,   0,   0, 0};  // no next IFD
 }
 
 inline std::vector<uint8_t> encodeJpeg(const host::Image& image, const JpegForm& form = {}) {

@@ -36,7 +36,8 @@ const AutoStyle kStyles[] = {AutoStyle::Loose, AutoStyle::Detailed};
 
 AutoPlan plan(const host::Image& picture, AutoStyle style, unsigned seed) {
     const double factor = host::autoStyleDropSize(style, picture.width, picture.height);
-    return host::planPainting(picture, host::baseDropPixels(picture.width, picture.height, factor), style, seed);
+    return host::planPainting(picture, host::baseDropPixels(picture.width, picture.height, factor),
+                              style, seed);
 }
 
 std::string describe(const AutoPlan& plan) {
@@ -75,21 +76,35 @@ TEST(AutoPlan, GesturesAreWellFormedAndReachMostOfThePicture) {
                 frame = e.frame;
                 EXPECT_TRUE(e.x >= 0.0f && e.x <= 1.0f && e.y >= 0.0f && e.y <= 1.0f);
                 // Distances in surface widths, as the scene measures them.
-                const float d = std::hypot((e.x - lastX), (e.y - lastY) * float(p.picture.height) / p.picture.width);
+                const float d = std::hypot(
+                    (e.x - lastX), (e.y - lastY) * float(p.picture.height) / p.picture.width);
                 switch (e.kind) {
-                    case GestureKind::Down: EXPECT_EQ(state, Idle); state = Touching; break;
+                    case GestureKind::Down:
+                        EXPECT_EQ(state, Idle);
+                        state = Touching;
+                        break;
                     case GestureKind::Move:
                         EXPECT_EQ(state, Touching);
                         EXPECT_GT(d, 0.026f);
                         break;
-                    case GestureKind::Up: EXPECT_EQ(state, Touching); state = Idle; break;
-                    case GestureKind::HoverEnter: EXPECT_EQ(state, Idle); state = Hovering; break;
+                    case GestureKind::Up:
+                        EXPECT_EQ(state, Touching);
+                        state = Idle;
+                        break;
+                    case GestureKind::HoverEnter:
+                        EXPECT_EQ(state, Idle);
+                        state = Hovering;
+                        break;
                     case GestureKind::HoverMove:
                         EXPECT_EQ(state, Hovering);
                         EXPECT_GT(d, 0.016f);
                         break;
-                    case GestureKind::HoverExit: EXPECT_EQ(state, Hovering); state = Idle; break;
-                    default: ADD_FAILURE() << "not a gesture of the painter";
+                    case GestureKind::HoverExit:
+                        EXPECT_EQ(state, Hovering);
+                        state = Idle;
+                        break;
+                    default:
+                        ADD_FAILURE() << "not a gesture of the painter";
                 }
                 lastX = e.x;
                 lastY = e.y;
@@ -115,17 +130,21 @@ double turnFromLine(double dx, double dy, double angle) {
 TEST(AutoPlan, StrokesFollowTheEdge) {
     for (double angle : {0.0, 30.0, 90.0, 135.0}) {
         for (AutoStyle style : kStyles) {
-            SCOPED_TRACE("edge at " + std::to_string(angle) + " degrees, " + host::autoStyleName(style));
+            SCOPED_TRACE("edge at " + std::to_string(angle) + " degrees, " +
+                         host::autoStyleName(style));
             const AutoPlan a = plan(hosttest::twoColours(256, 256, angle), style, 3);
             int strokes = 0;
             for (const auto& s : a.strokes) {
                 if (s.kind != StrokeKind::Edge) continue;
                 ++strokes;
                 for (size_t i = 0; i + 1 < s.points.size(); i += 2) {
-                    EXPECT_LT(offLine(s.points[i], s.points[i + 1], angle), 0.03) << "point " << i / 2;
+                    EXPECT_LT(offLine(s.points[i], s.points[i + 1], angle), 0.03)
+                        << "point " << i / 2;
                     if (i + 3 < s.points.size()) {
-                        EXPECT_LT(turnFromLine(s.points[i + 2] - s.points[i], s.points[i + 3] - s.points[i + 1], angle),
-                                  15.0) << "segment " << i / 2;
+                        EXPECT_LT(turnFromLine(s.points[i + 2] - s.points[i],
+                                               s.points[i + 3] - s.points[i + 1], angle),
+                                  15.0)
+                            << "segment " << i / 2;
                     }
                 }
             }
@@ -156,7 +175,8 @@ TEST(AutoPlan, WashesGoOnFlatPartsStrokesAndDabsOnDetail) {
     // A picture with no structure gets washes only.
     host::Image grey(200, 120);
     for (size_t i = 0; i < grey.rgba.size(); ++i) grey.rgba[i] = (i % 4 == 3) ? 255 : 128;
-    for (const auto& s : plan(grey, AutoStyle::Detailed, 1).strokes) EXPECT_EQ(s.kind, StrokeKind::Wash);
+    for (const auto& s : plan(grey, AutoStyle::Detailed, 1).strokes)
+        EXPECT_EQ(s.kind, StrokeKind::Wash);
 }
 
 TEST(AutoPlan, DetailedLaysMoreAndSmallerPaintThanLoose) {
@@ -166,7 +186,8 @@ TEST(AutoPlan, DetailedLaysMoreAndSmallerPaintThanLoose) {
         for (const auto& s : a.strokes) n += s.kind == kind;
         return n;
     };
-    const AutoPlan loose = plan(picture, AutoStyle::Loose, 4), detailed = plan(picture, AutoStyle::Detailed, 4);
+    const AutoPlan loose = plan(picture, AutoStyle::Loose, 4),
+                   detailed = plan(picture, AutoStyle::Detailed, 4);
     EXPECT_GT(count(detailed, StrokeKind::Wash), count(loose, StrokeKind::Wash));
     EXPECT_GT(count(detailed, StrokeKind::Edge), count(loose, StrokeKind::Edge));
     EXPECT_GT(count(detailed, StrokeKind::Dab), count(loose, StrokeKind::Dab));

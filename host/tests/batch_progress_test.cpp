@@ -16,19 +16,19 @@ TEST(CpuShare, RendersTimesThreadsFitTheCpus) {
         size_t jobs;
         long threads;
     } const cases[] = {
-        {4, 0, 8, 4, 1},     // one render per CPU
-        {4, 0, 2, 2, 2},     // fewer photographs than CPUs: the rest as threads
-        {15, 4, 8, 4, 3},    // --jobs 4 of 15: three threads each, 12 in all
-        {4, 8, 8, 8, 1},     // more renders asked than CPUs: still a thread each
-        {1, 0, 5, 1, 1},
-        {0, 0, 3, 1, 1},     // no count known: one at a time
-        {16, 0, 1, 1, 16},   // one photograph takes every CPU
+        {4, 0, 8, 4, 1},                     // one render per CPU
+        {4, 0, 2, 2, 2},                     // fewer photographs than CPUs: the rest as threads
+        {15, 4, 8, 4, 3},                    // --jobs 4 of 15: three threads each, 12 in all
+        {4, 8, 8, 8, 1},                     // more renders asked than CPUs: still a thread each
+        {1, 0, 5, 1, 1},   {0, 0, 3, 1, 1},  // no count known: one at a time
+        {16, 0, 1, 1, 16},                   // one photograph takes every CPU
     };
     for (const Case& c : cases) {
         const host::CpuShare share = host::shareCpus(c.cpus, c.asked, c.photographs);
-        EXPECT_EQ(share.jobs, c.jobs) << c.cpus << " CPUs, " << c.asked << " asked, " << c.photographs << " photographs";
-        EXPECT_EQ(share.threads, c.threads) << c.cpus << " CPUs, " << c.asked << " asked, " << c.photographs
-                                            << " photographs";
+        EXPECT_EQ(share.jobs, c.jobs)
+            << c.cpus << " CPUs, " << c.asked << " asked, " << c.photographs << " photographs";
+        EXPECT_EQ(share.threads, c.threads)
+            << c.cpus << " CPUs, " << c.asked << " asked, " << c.photographs << " photographs";
     }
 }
 
@@ -54,8 +54,9 @@ TEST(BatchProgress, CountsFramesAcrossTheBatchAndEstimatesWhatIsLeft) {
     // not heard of are expected to take as long.
     p.report(0, 50, 100, false);
     EXPECT_EQ(p.framesExpected(), 4 * 175);
-    EXPECT_EQ(p.line(1, 10.0), "frame 50 of about 700, 0 of 4 photographs done, 1 rendering, 0:10 so far, "
-                               "about 2:10 left");
+    EXPECT_EQ(p.line(1, 10.0),
+              "frame 50 of about 700, 0 of 4 photographs done, 1 rendering, 0:10 so far, "
+              "about 2:10 left");
     // Drying longer than expected moves the estimate, never below what is done.
     p.report(0, 200, 100, true);
     EXPECT_EQ(p.framesExpected(), 4 * 201);
@@ -64,8 +65,9 @@ TEST(BatchProgress, CountsFramesAcrossTheBatchAndEstimatesWhatIsLeft) {
     EXPECT_EQ(p.framesDone(), 230);
     // 210 + 375 for the two heard of, their average for the other two.
     EXPECT_EQ(p.framesExpected(), 210 + 375 + 2 * 292);
-    EXPECT_EQ(p.line(2, 3725.0), "frame 230 of about 1169, 1 of 4 photographs done, 2 rendering, 1:02:05 so far, "
-                                 "about 4:13:28 left");
+    EXPECT_EQ(p.line(2, 3725.0),
+              "frame 230 of about 1169, 1 of 4 photographs done, 2 rendering, 1:02:05 so far, "
+              "about 4:13:28 left");
     // A failed render took what it reported.
     p.finish(1, -1);
     EXPECT_EQ(p.framesDone(), 230);

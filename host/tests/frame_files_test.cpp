@@ -33,7 +33,9 @@ TEST_F(FrameFilesTest, FramesDecodeToTheirPicturesExactly) {
     } const cases[] = {{240, 160}, {1, 1}, {97, 61}};
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
-        ASSERT_TRUE(files.add(hosttest::landscape(c.width, c.height), (dir / name).string(), name, error)) << error;
+        ASSERT_TRUE(
+            files.add(hosttest::landscape(c.width, c.height), (dir / name).string(), name, error))
+            << error;
     }
     ASSERT_TRUE(files.finish(error)) << error;
     for (const Case& c : cases) {
@@ -47,7 +49,8 @@ TEST_F(FrameFilesTest, FramesDecodeToTheirPicturesExactly) {
 TEST_F(FrameFilesTest, AProblemStopsTheFramesAfterItAndIsReportedOnce) {
     host::FrameFiles files;
     std::string error;
-    ASSERT_TRUE(files.add(hosttest::landscape(16, 16), (dir / "missing" / "a.png").string(), "frames/a.png", error));
+    ASSERT_TRUE(files.add(hosttest::landscape(16, 16), (dir / "missing" / "a.png").string(),
+                          "frames/a.png", error));
     // The frames after it are refused, or dropped if they were waiting.
     for (int i = 0; i < 8; ++i) {
         const std::string name = "b" + std::to_string(i) + ".png";

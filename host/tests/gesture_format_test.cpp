@@ -32,11 +32,12 @@ TEST(GestureFormat, ReadsEveryEventWithCommentsAndBlankLines) {
     ASSERT_TRUE(host::parseGestures(text, "s.txt", script, error)) << error;
     EXPECT_EQ(script.width, 800);
     EXPECT_EQ(script.height, 600);
-    const GestureKind kinds[] = {GestureKind::Down,       GestureKind::Move,      GestureKind::Up,
-                                 GestureKind::AltDown,    GestureKind::AltMove,   GestureKind::AltUp,
-                                 GestureKind::HoverEnter, GestureKind::HoverMove, GestureKind::HoverExit,
-                                 GestureKind::FadeOut,    GestureKind::Reset,     GestureKind::RefreshBackground,
-                                 GestureKind::Reinit,     GestureKind::ContextLost};
+    const GestureKind kinds[] = {
+        GestureKind::Down,       GestureKind::Move,       GestureKind::Up,
+        GestureKind::AltDown,    GestureKind::AltMove,    GestureKind::AltUp,
+        GestureKind::HoverEnter, GestureKind::HoverMove,  GestureKind::HoverExit,
+        GestureKind::FadeOut,    GestureKind::Reset,      GestureKind::RefreshBackground,
+        GestureKind::Reinit,     GestureKind::ContextLost};
     ASSERT_EQ(script.events.size(), std::size(kinds));
     for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(script.events[i].kind, kinds[i]) << i;
     EXPECT_EQ(script.events[0].frame, 0);
@@ -57,7 +58,8 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"x down 0.5 0.5\n", "g.txt:1: 'x' is not a frame number"},
         {"-1 down 0.5 0.5\n", "g.txt:1: '-1' is not a frame number"},
         {"1.5 up 0.5 0.5\n", "g.txt:1: '1.5' is not a frame number"},
-        {"10000001 up 0.5 0.5\n", "g.txt:1: '10000001' is not a frame number (a whole number from 0 to 10000000)"},
+        {"10000001 up 0.5 0.5\n",
+         "g.txt:1: '10000001' is not a frame number (a whole number from 0 to 10000000)"},
         {"4294967296 up 0.5 0.5\n", "g.txt:1: '4294967296' is not a frame number"},
         {"7\n", "g.txt:1: frame 7 has no event"},
         {"0 down 0.5\n", "g.txt:1: 'down' takes a position, x and y as fractions of the surface"},
@@ -65,13 +67,15 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"0 move 0.5 half\n", "g.txt:1: 'half' is not a number"},
         {"0 move 0.5 nan\n", "g.txt:1: 'nan' is not a number"},
         {"0 move 0x1p-1 0.5\n", "g.txt:1: '0x1p-1' is not a number"},
-        {"0 move 320 240\n", "g.txt:1: position 320 is outside -1 to 2 (0 to 1 is across the surface"},
+        {"0 move 320 240\n",
+         "g.txt:1: position 320 is outside -1 to 2 (0 to 1 is across the surface"},
         {"0 move 0.5 -1.01\n", "g.txt:1: position -1.01 is outside -1 to 2"},
         {"0 fade-out now\n", "g.txt:1: 'fade-out' takes no arguments"},
         {"0 reinit\n", "g.txt:1: 'reinit' takes the new size, WIDTHxHEIGHT"},
         {"0 reinit 0x0\n", "g.txt:1: size 0x0 is out of range"},
         {"0 reinit 640:480\n", "g.txt:1: size '640:480' is not WIDTHxHEIGHT"},
-        {"5 down 0.5 0.5\n4 up 0.5 0.5\n", "g.txt:2: frame 4 comes before frame 5 of an earlier line"},
+        {"5 down 0.5 0.5\n4 up 0.5 0.5\n",
+         "g.txt:2: frame 4 comes before frame 5 of an earlier line"},
         {"size 100x100\nsize 200x200\n", "g.txt:2: a second 'size' line"},
         {"0 reset\nsize 100x100\n", "g.txt:2: 'size' must come before the first event"},
         {"size 10x10\n", "g.txt:1: size 10x10 is out of range"},
@@ -96,9 +100,10 @@ TEST(GestureFormat, BadLineIsNamedByItsNumber) {
         {"5 drop-size\n", "g.txt:1: 'drop-size' takes one number"},
         {"5 brightness 1 2\n", "g.txt:1: 'brightness' takes one number"},
         {"5 fade-delay soon\n", "g.txt:1: 'fade-delay': 'soon' is not a fade delay in seconds"},
-        {"0 tap 0.5 0.5\n", "g.txt:1: unknown event 'tap' (events: down, move, up, alt-down, alt-move, alt-up, "
-                             "hover-enter, hover-move, hover-exit, fade-out, reset, refresh-background, reinit, "
-                             "context-lost, fade-delay, brightness, saturation, drop-size)"},
+        {"0 tap 0.5 0.5\n",
+         "g.txt:1: unknown event 'tap' (events: down, move, up, alt-down, alt-move, alt-up, "
+         "hover-enter, hover-move, hover-exit, fade-out, reset, refresh-background, reinit, "
+         "context-lost, fade-delay, brightness, saturation, drop-size)"},
     };
     for (const Case& c : cases) {
         GestureScript script;
@@ -161,7 +166,8 @@ TEST(GestureFormat, BrushChangesAreEventsAtTheirFrame) {
     for (const Case& c : cases) {
         GestureScript script;
         std::string error;
-        ASSERT_TRUE(host::parseGestures(std::string("saturation 2\n") + c.line + "\n", "b.txt", script, error))
+        ASSERT_TRUE(host::parseGestures(std::string("saturation 2\n") + c.line + "\n", "b.txt",
+                                        script, error))
             << c.line << ": " << error;
         ASSERT_EQ(script.events.size(), 1u) << c.line;
         const GestureEvent& e = script.events[0];
@@ -249,7 +255,8 @@ TEST(GestureFormat, HeaderNamesWhatARecordingWasPaintedWith) {
     EXPECT_TRUE(back.pictures.noiseFromPhoto);
     EXPECT_TRUE(back.hasFlow);
     EXPECT_EQ(back.pictures.all().size(), 6u);
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(*back.pictures.all()[i], *script.pictures.all()[i]) << i;
     // The brush controls come back as the floats the component was given.
     const auto sent = script.brush.parameters(), again = back.brush.parameters();
     ASSERT_EQ(again.size(), 2u);

@@ -2,8 +2,8 @@
 // leaves behind.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -24,8 +24,8 @@
 
 #include "host/Image.h"
 #include "host/tests/MovieProbe.h"
-#include "host/tests/TestLandscape.h"
 #include "host/tests/ProgramRun.h"
+#include "host/tests/TestLandscape.h"
 #include "host/tests/TestPictures.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +63,8 @@ protected:
         command += quote(WATERCOLOR_HOST_PROGRAM);
         for (const std::string& a : arguments) command += " " + quote(a);
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        command += " >" + quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + quote(err.string());
+        command +=
+            " >" + quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + quote(err.string());
         Outcome r;
         const int status = std::system(command.c_str());
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -116,7 +117,8 @@ double changedFraction(const host::Image& a, const host::Image& b) {
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
             int d = 0;
-            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
             changed += d > 12;
         }
     }
@@ -204,7 +206,8 @@ TEST_F(HostProgram, DemonstrationWritesPictureAndAnimation) {
     EXPECT_EQ(s.restFrame, s.frames - 1) << r.out;
     EXPECT_GT(s.medianMs, 0.0);
     EXPECT_NE(r.out.find("picture:   " + (out / "final.png").string()), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("animation: " + (out / "animation.webp").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("animation: " + (out / "animation.webp").string()), std::string::npos)
+        << r.out;
 
     const host::Image final = loadPng(out / "final.png");
     EXPECT_EQ(final.width, 320);
@@ -218,7 +221,8 @@ TEST_F(HostProgram, DemonstrationWritesPictureAndAnimation) {
     // the final picture is held for a moment and a half. The encoder merges
     // frames that repeat; the summary says what the file holds.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\((\d+) frames, 160x100, 15 fps, ([0-9.]+) s\))")))
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex(R"(\((\d+) frames, 160x100, 15 fps, ([0-9.]+) s\))")))
         << r.out;
     EXPECT_EQ(std::stoi(m[1]), anim.frames);
     EXPECT_LT(anim.frames, s.frames / 4);  // the fade-out's end and the rest repeat
@@ -226,12 +230,14 @@ TEST_F(HostProgram, DemonstrationWritesPictureAndAnimation) {
     EXPECT_NEAR(anim.endMilliseconds, s.frames / 4.0 * 1000.0 / 15.0 + 1500.0, 2 * 1000.0 / 15.0);
     // Nothing half-written is left beside the results.
     for (const auto& entry : fs::directory_iterator(out)) {
-        EXPECT_TRUE(entry.path().filename() == "final.png" || entry.path().filename() == "animation.webp")
+        EXPECT_TRUE(entry.path().filename() == "final.png" ||
+                    entry.path().filename() == "animation.webp")
             << entry.path();
     }
 
     // The demonstration leaves paint: its picture is not the bare background.
-    const Outcome bare = render(dir / "bare", {"--size", "320x200", "--gestures", gestures("none.txt", "").string()});
+    const Outcome bare = render(
+        dir / "bare", {"--size", "320x200", "--gestures", gestures("none.txt", "").string()});
     ASSERT_EQ(bare.status, 0) << bare.err;
     EXPECT_GT(changedFraction(final, loadPng(dir / "bare" / "final.png")), 0.02);
 }
@@ -262,14 +268,16 @@ TEST_F(HostProgram, TapPaintsAtItsPointOnly) {
                                   "4 up 0.25 0.5\n");
     const Outcome painted = render(dir / "tap", {"--gestures", tap.string(), "--no-animation"});
     ASSERT_EQ(painted.status, 0) << painted.err;
-    const Outcome bare = render(dir / "bare", {"--gestures", gestures("none.txt", "size 320x240\n").string(),
-                                           "--no-animation"});
+    const Outcome bare =
+        render(dir / "bare",
+               {"--gestures", gestures("none.txt", "size 320x240\n").string(), "--no-animation"});
     ASSERT_EQ(bare.status, 0) << bare.err;
     const SummaryLine s = parseSummary(painted.out);
-    EXPECT_GT(s.frames, 30) << painted.out;  // the drop lives, then dries
+    EXPECT_GT(s.frames, 30) << painted.out;                      // the drop lives, then dries
     EXPECT_EQ(parseSummary(bare.out).restFrame, 1) << bare.out;  // rests once set up
 
-    const host::Image a = loadPng(dir / "tap" / "final.png"), b = loadPng(dir / "bare" / "final.png");
+    const host::Image a = loadPng(dir / "tap" / "final.png"),
+                      b = loadPng(dir / "bare" / "final.png");
     ASSERT_EQ(a.width, 320);
     ASSERT_EQ(a.height, 240);
     EXPECT_GT(meanDifference(a, b, 80, 120, 6), 6.0);
@@ -290,16 +298,17 @@ TEST_F(HostProgram, PhotographBecomesTheBackground) {
         int width, height;
     };
     const Case cases[] = {
-        {"photo.png", {}, 400, 300},                           // the photograph's own size
-        {"photo.jpg", {}, 400, 300},                           // the same as JPEG
-        {"photo.png", {"--size", "300x300"}, 300, 300},        // cover: cut left and right
+        {"photo.png", {}, 400, 300},                     // the photograph's own size
+        {"photo.jpg", {}, 400, 300},                     // the same as JPEG
+        {"photo.png", {"--size", "300x300"}, 300, 300},  // cover: cut left and right
         {"photo.jpg", {"--size", "200x100", "--fit", "stretch"}, 200, 100},
         {"photo.png", {"--size", "256x256", "--fit", "keep"}, 256, 256},
     };
     int n = 0;
     for (const Case& c : cases) {
         const fs::path out = dir / ("out" + std::to_string(n++));
-        std::vector<std::string> arguments = {"--bg", (dir / c.file).string(), "--gestures", none, "--no-animation"};
+        std::vector<std::string> arguments = {"--bg", (dir / c.file).string(), "--gestures", none,
+                                              "--no-animation"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
         const Outcome r = render(out, arguments);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
@@ -308,8 +317,10 @@ TEST_F(HostProgram, PhotographBecomesTheBackground) {
         ASSERT_EQ(final.height, c.height) << c.file;
         // Each quadrant keeps its colour, so the picture is neither flipped
         // nor shifted.
-        const int probes[4][2] = {{c.width / 5, c.height / 5}, {c.width * 4 / 5, c.height / 5},
-                                  {c.width * 4 / 5, c.height * 4 / 5}, {c.width / 5, c.height * 4 / 5}};
+        const int probes[4][2] = {{c.width / 5, c.height / 5},
+                                  {c.width * 4 / 5, c.height / 5},
+                                  {c.width * 4 / 5, c.height * 4 / 5},
+                                  {c.width / 5, c.height * 4 / 5}};
         const host::Image expected = quadrants(c.width, c.height);
         for (const auto& p : probes) {
             EXPECT_LT(meanDifference(final, expected, p[0], p[1], 3), 16.0)
@@ -321,7 +332,8 @@ TEST_F(HostProgram, PhotographBecomesTheBackground) {
 TEST_F(HostProgram, GestureHeaderStandsInForOptions) {
     fs::create_directory(dir / "rec");
     std::string error;
-    ASSERT_TRUE(host::savePng((dir / "rec" / "photo.png").string(), quadrants(400, 300), error)) << error;
+    ASSERT_TRUE(host::savePng((dir / "rec" / "photo.png").string(), quadrants(400, 300), error))
+        << error;
     const std::string events = "0 down 0.4 0.5\n3 up 0.4 0.5\n";
     // The photograph is named beside the file, as a recording moved with
     // its pictures would.
@@ -336,9 +348,9 @@ TEST_F(HostProgram, GestureHeaderStandsInForOptions) {
         return readText(dir / name / "final.png");
     };
     const std::string replayed = finalBytes("replay", {"--gestures", recorded.string()});
-    const std::string spelled = finalBytes(
-        "spelled", {"--gestures", plain.string(), "--size", "300x150", "--seed", "9", "--bg",
-                    (dir / "rec" / "photo.png").string(), "--fit", "stretch"});
+    const std::string spelled =
+        finalBytes("spelled", {"--gestures", plain.string(), "--size", "300x150", "--seed", "9",
+                               "--bg", (dir / "rec" / "photo.png").string(), "--fit", "stretch"});
     ASSERT_FALSE(replayed.empty());
     EXPECT_EQ(replayed, spelled);
     // Each option on the command line wins over its header line.
@@ -348,8 +360,12 @@ TEST_F(HostProgram, GestureHeaderStandsInForOptions) {
     finalBytes("size", {"--gestures", recorded.string(), "--size", "200x100"});
     EXPECT_EQ(loadPng(dir / "size" / "final.png").width, 200);
     fs::create_directory(dir / "other");
-    const Outcome missing = render(dir / "gone", {"--gestures", gestures("other/s.txt", "bg photo.png\n").string()});
-    EXPECT_EQ(missing.err.rfind("watercolor-host: cannot read picture '" + (dir / "other" / "photo.png").string(), 0), 0u)
+    const Outcome missing =
+        render(dir / "gone", {"--gestures", gestures("other/s.txt", "bg photo.png\n").string()});
+    EXPECT_EQ(
+        missing.err.rfind(
+            "watercolor-host: cannot read picture '" + (dir / "other" / "photo.png").string(), 0),
+        0u)
         << missing.err;
 }
 
@@ -357,7 +373,8 @@ TEST_F(HostProgram, GesturesDuringTheScenesSetUpAreNotLost) {
     // The scene spends its first two frames after (re)initialisation on its
     // set-up, which clears what came before; a script may start at once.
     std::string drag = "size 320x200\n0 down 0.1 0.5\n";
-    for (int i = 1; i <= 40; ++i) drag += std::to_string(i) + " move " + std::to_string(0.1 + 0.02 * i) + " 0.5\n";
+    for (int i = 1; i <= 40; ++i)
+        drag += std::to_string(i) + " move " + std::to_string(0.1 + 0.02 * i) + " 0.5\n";
     drag += "41 up 0.9 0.5\n";
     struct Case {
         const char* what;
@@ -368,27 +385,33 @@ TEST_F(HostProgram, GesturesDuringTheScenesSetUpAreNotLost) {
     };
     const Case cases[] = {
         // The host reference's example gesture file starts at frame 0.
-        {"tap at frame 0", "size 800x600\n0 down 0.30 0.40\n6 up 0.30 0.40\n", "size 800x600\n", 240, 240, "20"},
-        {"quick tap in the set-up", "size 320x200\n0 down 0.5 0.5\n1 up 0.5 0.5\n", "size 320x200\n", 160, 100, "20"},
+        {"tap at frame 0", "size 800x600\n0 down 0.30 0.40\n6 up 0.30 0.40\n", "size 800x600\n",
+         240, 240, "20"},
+        {"quick tap in the set-up", "size 320x200\n0 down 0.5 0.5\n1 up 0.5 0.5\n",
+         "size 320x200\n", 160, 100, "20"},
         {"drag from frame 0", drag, "size 320x200\n", 64, 100, "30"},
-        {"tap as the new size comes", "size 320x200\n10 reinit 256x160\n10 down 0.5 0.5\n11 up 0.5 0.5\n",
-         "size 256x160\n", 128, 80, "30"},
-        {"tap as a new context comes", "size 320x200\n10 context-lost\n10 down 0.5 0.5\n11 up 0.5 0.5\n",
-         "size 320x200\n", 160, 100, "30"},
+        {"tap as the new size comes",
+         "size 320x200\n10 reinit 256x160\n10 down 0.5 0.5\n11 up 0.5 0.5\n", "size 256x160\n", 128,
+         80, "30"},
+        {"tap as a new context comes",
+         "size 320x200\n10 context-lost\n10 down 0.5 0.5\n11 up 0.5 0.5\n", "size 320x200\n", 160,
+         100, "30"},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "case" + std::to_string(n++);
-        const Outcome painted = render(dir / name, {"--gestures", gestures(name + ".txt", c.script).string(),
-                                                    "--no-animation", "--frames", c.frames, "--seed", "3"});
+        const Outcome painted =
+            render(dir / name, {"--gestures", gestures(name + ".txt", c.script).string(),
+                                "--no-animation", "--frames", c.frames, "--seed", "3"});
         ASSERT_EQ(painted.status, 0) << c.what << ": " << painted.err;
-        const Outcome bare = render(dir / (name + "-bare"), {"--gestures", gestures(name + "-bare.txt", c.bare).string(),
-                                                              "--no-animation", "--frames", c.frames});
+        const Outcome bare = render(dir / (name + "-bare"),
+                                    {"--gestures", gestures(name + "-bare.txt", c.bare).string(),
+                                     "--no-animation", "--frames", c.frames});
         ASSERT_EQ(bare.status, 0) << c.what << ": " << bare.err;
         // Lost input leaves exactly the bare canvas there; a small drop
         // at the smaller size still differs by more than 5.
-        EXPECT_GT(meanDifference(loadPng(dir / name / "final.png"), loadPng(dir / (name + "-bare") / "final.png"),
-                                 c.x, c.y, 6),
+        EXPECT_GT(meanDifference(loadPng(dir / name / "final.png"),
+                                 loadPng(dir / (name + "-bare") / "final.png"), c.x, c.y, 6),
                   3.0)
             << c.what;
     }
@@ -404,7 +427,8 @@ TEST_F(HostProgram, FixedFrameCountAndEveryNthFrame) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"frame-00000.png", "frame-00005.png", "frame-00010.png"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"frame-00000.png", "frame-00005.png", "frame-00010.png"}));
     EXPECT_EQ(loadPng(dir / "n" / "frames" / "frame-00005.png").width, 160);
     // The demonstration goes on far beyond 12 frames.
     EXPECT_NE(r.out.find("events after the last frame not played"), std::string::npos) << r.out;
@@ -421,13 +445,16 @@ TEST_F(HostProgram, PaintsAgainAfterContextLossAndNewSize) {
                                      "120 reinit 200x160\n"
                                      "121 down 0.5 0.75\n"
                                      "124 up 0.5 0.75\n");
-    const Outcome r = render(dir / "lost", {"--gestures", script.string(), "--every", "30", "--no-animation"});
+    const Outcome r =
+        render(dir / "lost", {"--gestures", script.string(), "--every", "30", "--no-animation"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Outcome bare = render(dir / "bare", {"--gestures", gestures("b.txt", "size 240x180\n").string(),
-                                           "--no-animation"});
+    const Outcome bare =
+        render(dir / "bare",
+               {"--gestures", gestures("b.txt", "size 240x180\n").string(), "--no-animation"});
     ASSERT_EQ(bare.status, 0) << bare.err;
-    const Outcome bareSmall = render(dir / "small", {"--gestures", gestures("s.txt", "size 200x160\n").string(),
-                                                 "--no-animation"});
+    const Outcome bareSmall =
+        render(dir / "small",
+               {"--gestures", gestures("s.txt", "size 200x160\n").string(), "--no-animation"});
     ASSERT_EQ(bareSmall.status, 0) << bareSmall.err;
 
     // On a fresh context the scene paints: frame 60 shows the tap made
@@ -466,17 +493,20 @@ std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& folder
 }
 
 TEST_F(HostProgram, FailedWriteLeavesNothingAndKeepsEarlierResults) {
-    const std::vector<std::string> run1 = {"--size", "200x160", "--frames", "30", "--every", "10", "--seed", "1"};
+    const std::vector<std::string> run1 = {"--size",  "200x160", "--frames", "30",
+                                           "--every", "10",      "--seed",   "1"};
     const fs::path earlier = dir / "earlier";
     ASSERT_EQ(render(earlier, run1).status, 0);
     const auto before = snapshot(earlier);
-    ASSERT_EQ(listTree(earlier), (std::vector<std::string>{"animation.webp", "final.png", "frames",
-                                                            "frames/frame-00000.png", "frames/frame-00010.png",
-                                                            "frames/frame-00020.png"}));
+    ASSERT_EQ(
+        listTree(earlier),
+        (std::vector<std::string>{"animation.webp", "final.png", "frames", "frames/frame-00000.png",
+                                  "frames/frame-00010.png", "frames/frame-00020.png"}));
     const uintmax_t picture = fs::file_size(earlier / "final.png");
     const uintmax_t animation = fs::file_size(earlier / "animation.webp");
     const uintmax_t frame = fs::file_size(earlier / "frames" / "frame-00010.png");
-    ASSERT_GT(std::min(picture, frame), 2 * animation) << "the limits below assume a smaller animation";
+    ASSERT_GT(std::min(picture, frame), 2 * animation)
+        << "the limits below assume a smaller animation";
 
     // A file size limit makes writes fail as a full disk does: with room
     // for the animation but not the picture, after the animation is
@@ -518,27 +548,35 @@ TEST_F(HostProgram, FailedWriteLeavesNothingAndKeepsEarlierResults) {
 
 TEST_F(HostProgram, EveryKeepsEarlierFramesUntilNewOnesAreIn) {
     const fs::path out = dir / "out";
-    ASSERT_EQ(render(out, {"--size", "128x96", "--frames", "12", "--every", "5", "--no-animation"}).status, 0);
+    ASSERT_EQ(render(out, {"--size", "128x96", "--frames", "12", "--every", "5", "--no-animation"})
+                  .status,
+              0);
     // Someone's own file among the frames: the run is refused before the
     // first frame, and neither it nor the frames are touched.
     writeText(out / "frames" / "notes.txt", "mine\n");
     const auto before = snapshot(out);
-    const Outcome refused = render(out, {"--size", "128x96", "--frames", "3", "--every", "1", "--no-animation"});
+    const Outcome refused =
+        render(out, {"--size", "128x96", "--frames", "3", "--every", "1", "--no-animation"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "watercolor-host: '" + (out / "frames").string() +
-                               "' holds 'notes.txt', which this program did not write; move it away or "
-                               "choose another --out\n");
+    EXPECT_EQ(refused.err,
+              "watercolor-host: '" + (out / "frames").string() +
+                  "' holds 'notes.txt', which this program did not write; move it away or "
+                  "choose another --out\n");
     EXPECT_TRUE(snapshot(out) == before);
 
     // Without it, the new frames replace the old ones entirely.
     fs::remove(out / "frames" / "notes.txt");
-    ASSERT_EQ(render(out, {"--size", "128x96", "--frames", "3", "--every", "2", "--no-animation"}).status, 0);
-    EXPECT_EQ(listTree(out), (std::vector<std::string>{"final.png", "frames", "frames/frame-00000.png",
-                                                        "frames/frame-00002.png"}));
+    ASSERT_EQ(
+        render(out, {"--size", "128x96", "--frames", "3", "--every", "2", "--no-animation"}).status,
+        0);
+    EXPECT_EQ(listTree(out),
+              (std::vector<std::string>{"final.png", "frames", "frames/frame-00000.png",
+                                        "frames/frame-00002.png"}));
 }
 
 // Starts the program with its output in files, for signals to reach it.
-pid_t spawnHost(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
+pid_t spawnHost(const std::vector<std::string>& arguments, const fs::path& out,
+                const fs::path& err) {
     std::vector<std::string> all = {WATERCOLOR_HOST_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -570,8 +608,8 @@ TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
     };
     for (const Case& c : cases) {
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const pid_t pid = spawnHost({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
-                                     "--out", c.out.string()},
+        const pid_t pid = spawnHost({"render", "--quiet", "--size", "96x64", "--frames", "1000000",
+                                     "--every", "1", "--out", c.out.string()},
                                     out, err);
         ASSERT_GT(pid, 0);
         // Until it is well into writing frames, in its work folder.
@@ -591,8 +629,9 @@ TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
         const std::string error = readText(err);
-        EXPECT_TRUE(std::regex_match(error, std::regex("watercolor-host: stopped by " + std::string(c.name) +
-                                                       " at frame [0-9]+; nothing was written\n")))
+        EXPECT_TRUE(std::regex_match(
+            error, std::regex("watercolor-host: stopped by " + std::string(c.name) +
+                              " at frame [0-9]+; nothing was written\n")))
             << error;
         EXPECT_EQ(readText(out), "") << c.name;
         if (c.out == earlier) {
@@ -608,11 +647,13 @@ TEST_F(HostProgram, SignalStopsEveryRenderOfABatch) {
     fs::create_directory(dir / "photos");
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         std::string error;
-        ASSERT_TRUE(host::savePng((dir / "photos" / name).string(), quadrants(96, 64), error)) << error;
+        ASSERT_TRUE(host::savePng((dir / "photos" / name).string(), quadrants(96, 64), error))
+            << error;
     }
-    const fs::path out = dir / "batch", stdoutFile = dir / "stdout.txt", stderrFile = dir / "stderr.txt";
-    const pid_t pid = spawnHost({"render", "--quiet", "--bg", (dir / "photos").string(), "--jobs", "2", "--frames",
-                                 "1000000", "--every", "1", "--out", out.string()},
+    const fs::path out = dir / "batch", stdoutFile = dir / "stdout.txt",
+                   stderrFile = dir / "stderr.txt";
+    const pid_t pid = spawnHost({"render", "--quiet", "--bg", (dir / "photos").string(), "--jobs",
+                                 "2", "--frames", "1000000", "--every", "1", "--out", out.string()},
                                 stdoutFile, stderrFile);
     ASSERT_GT(pid, 0);
     // Until both running renders are writing frames.
@@ -632,7 +673,8 @@ TEST_F(HostProgram, SignalStopsEveryRenderOfABatch) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 143);
-    EXPECT_EQ(readText(stderrFile), "watercolor-host: stopped by SIGTERM; photographs not finished were not written\n");
+    EXPECT_EQ(readText(stderrFile),
+              "watercolor-host: stopped by SIGTERM; photographs not finished were not written\n");
     EXPECT_EQ(readText(stdoutFile), "");
     // The renders have ended and taken what they wrote, and the batch its folder.
     EXPECT_FALSE(fs::exists(out)) << listTree(out).size();
@@ -657,8 +699,9 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
     writeText(dir / "escape.txt", "0 \x1b[2J\x1b[?25l\xc2\x9btap\xff 0.5 0.5\n");
     {
         const std::vector<uint8_t> jpeg = hosttest::encodeJpeg(quadrants(200, 150));
-        ASSERT_TRUE(hosttest::writeBytes((dir / "truncated.jpg").string(),
-                                         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))));
+        ASSERT_TRUE(hosttest::writeBytes(
+            (dir / "truncated.jpg").string(),
+            std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))));
     }
     const std::string d = dir.string();
 
@@ -668,37 +711,64 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--bg", d + "/missing.png"}, "", "cannot read picture '" + d + "/missing.png': No such file"},
+        {{"--bg", d + "/missing.png"},
+         "",
+         "cannot read picture '" + d + "/missing.png': No such file"},
         {{"--noise", d}, "", "cannot read picture '" + d + "': Is a directory"},
-        {{"--mask2", d + "/notes.txt"}, "", "picture '" + d + "/notes.txt' is neither a PNG, a JPEG nor a WebP file"},
-        {{"--tube", d + "/truncated.png"}, "", "cannot decode PNG picture '" + d + "/truncated.png'"},
-        {{"--bg", d + "/truncated.jpg"}, "",
+        {{"--mask2", d + "/notes.txt"},
+         "",
+         "picture '" + d + "/notes.txt' is neither a PNG, a JPEG nor a WebP file"},
+        {{"--tube", d + "/truncated.png"},
+         "",
+         "cannot decode PNG picture '" + d + "/truncated.png'"},
+        {{"--bg", d + "/truncated.jpg"},
+         "",
          "cannot decode JPEG picture '" + d + "/truncated.jpg': Premature end of JPEG file"},
-        {{"--bg", d + "/caf\xc3\xa9.png"}, "", "cannot read picture '" + d + "/caf\xc3\xa9.png': No such file"},
+        {{"--bg", d + "/caf\xc3\xa9.png"},
+         "",
+         "cannot read picture '" + d + "/caf\xc3\xa9.png': No such file"},
         {{"--bg", d + "/empty.png"}, "", "picture '" + d + "/empty.png' is empty (0x0 pixels)"},
-        {{"--bg", d + "/huge.png"}, "", "picture '" + d + "/huge.png' is too large (100000x100000 pixels"},
+        {{"--bg", d + "/huge.png"},
+         "",
+         "picture '" + d + "/huge.png' is too large (100000x100000 pixels"},
         {{"--size", "640"}, "", "option --size: size '640' is not WIDTHxHEIGHT"},
         {{"--size", "0x0"}, "", "option --size: size 0x0 is out of range"},
         {{"--size", "100000x480"}, "", "option --size: size 100000x480 is out of range"},
         {{"--size"}, "", "option --size needs a value"},
         {{"--fps", "0"}, "", "option --fps: '0' is not a frame rate from 1 to 60"},
-        {{"--frobnicate"}, "", "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
-        {{"--auto", "--gestures", d + "/gestures.txt"}, "", "option --auto: paints by its own plan, not by --gestures"},
-        {{"--auto", "--out", "-"}, "", "option --auto: the plan it writes needs an output folder, not standard output"},
-        {{"--style", "loose"}, "", "option --style: chooses the plan of --auto, which is not given"},
+        {{"--frobnicate"},
+         "",
+         "unknown option '--frobnicate' (see 'watercolor-host render --help')"},
+        {{"--auto", "--gestures", d + "/gestures.txt"},
+         "",
+         "option --auto: paints by its own plan, not by --gestures"},
+        {{"--auto", "--out", "-"},
+         "",
+         "option --auto: the plan it writes needs an output folder, not standard output"},
+        {{"--style", "loose"},
+         "",
+         "option --style: chooses the plan of --auto, which is not given"},
         {{"--auto", "--style", "wet"}, "", "option --style: 'wet' is not loose or detailed"},
-        {{"--flow", "photo", "--noise", d + "/n.png"}, "", "option --flow: photo makes the noise picture that --noise names"},
+        {{"--flow", "photo", "--noise", d + "/n.png"},
+         "",
+         "option --flow: photo makes the noise picture that --noise names"},
         {{"--gestures", d + "/gestures.txt"}, "", d + "/gestures.txt:3: unknown event 'tap'"},
         {{"--gestures", d + "/none.txt"}, "", "cannot read gesture file '" + d + "/none.txt'"},
         {{"--gestures", d}, "", "cannot read gesture file '" + d + "': Is a directory"},
-        {{"--gestures", d + "/notes.txt/x"}, "", "cannot read gesture file '" + d + "/notes.txt/x': Not a directory"},
-        {{"--gestures", d + "/far.txt"}, "",
+        {{"--gestures", d + "/notes.txt/x"},
+         "",
+         "cannot read gesture file '" + d + "/notes.txt/x': Not a directory"},
+        {{"--gestures", d + "/far.txt"},
+         "",
          d + "/far.txt:1: position 2.5 is outside -1 to 2 (0 to 1 is across the surface"},
-        {{"--gestures", d + "/escape.txt"}, "",
+        {{"--gestures", d + "/escape.txt"},
+         "",
          d + "/escape.txt:1: unknown event '\\x1b[2J\\x1b[?25l\\xc2\\x9btap\\xff' (events: down,"},
         {{"--plugin", d + "/missing.so"}, "", "cannot load plug-in '" + d + "/missing.so': "},
         {{"--plugin", d + "/notes.txt"}, "", "cannot load plug-in '" + d + "/notes.txt': "},
-        {{"--plugin", WATERCOLOR_KIVCOMMON}, "", "plug-in '" WATERCOLOR_KIVCOMMON "' has no createScene"},
+        {{"--plugin", WATERCOLOR_KIVCOMMON},
+         "",
+         "plug-in '" WATERCOLOR_KIVCOMMON "' has no createScene"},
         {{}, "__EGL_VENDOR_LIBRARY_FILENAMES=" + d + "/no-vendor.json", "no usable EGL: "},
     };
     for (const Case& c : cases) {
@@ -710,7 +780,8 @@ TEST_F(HostProgram, BadInputIsOneLineAndLeavesNoOutput) {
         EXPECT_NE(r.status, 0) << what;
         EXPECT_EQ(countLines(r.err), 1) << what << ": " << r.err;
         EXPECT_EQ(r.err.rfind("watercolor-host: " + c.message, 0), 0u) << what << ": " << r.err;
-        for (char ch : r.err) EXPECT_TRUE(ch == '\n' || uint8_t(ch) >= 0x20) << what << ": a control byte";
+        for (char ch : r.err)
+            EXPECT_TRUE(ch == '\n' || uint8_t(ch) >= 0x20) << what << ": a control byte";
         EXPECT_EQ(r.out, "") << what;
         EXPECT_FALSE(fs::exists(out)) << what;
         fs::remove_all(out);
@@ -726,9 +797,14 @@ TEST_F(HostProgram, PaintRefusesBadInputInOneLine) {
         int status;  // 2 for a bad command line, 1 for what goes wrong after
     };
     const Case cases[] = {
-        {{}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
-         "no display to open a window on (set DISPLAY; render needs none)", 1},
-        {{"--frames", "3"}, "", "unknown option '--frames' (see 'watercolor-host paint --help')", 2},
+        {{},
+         "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "no display to open a window on (set DISPLAY; render needs none)",
+         1},
+        {{"--frames", "3"},
+         "",
+         "unknown option '--frames' (see 'watercolor-host paint --help')",
+         2},
         {{"--bg", d + "/missing.jpg"}, "", "cannot read picture '" + d + "/missing.jpg'", 1},
         {{"--size", "32x32"}, "", "option --size: size 32x32 is out of range", 2},
     };
@@ -746,7 +822,8 @@ TEST_F(HostProgram, PaintRefusesBadInputInOneLine) {
 TEST_F(HostProgram, CommandLineWithoutCommandIsRefused) {
     const Outcome none = run({});
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.err.rfind("watercolor-host: no command given (render or paint)\n", 0), 0u) << none.err;
+    EXPECT_EQ(none.err.rfind("watercolor-host: no command given (render or paint)\n", 0), 0u)
+        << none.err;
     const Outcome unknown = run({"draw"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err.rfind("watercolor-host: unknown command 'draw'", 0), 0u) << unknown.err;
@@ -756,8 +833,10 @@ TEST_F(HostProgram, CommandLineWithoutCommandIsRefused) {
 }
 
 TEST_F(HostProgram, VersionIsTheBuildsOwn) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--version"}, {"version"}, {"render", "--version"}, {"paint", "--version"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"},
+                                                      {"version"},
+                                                      {"render", "--version"},
+                                                      {"paint", "--version"}}) {
         const Outcome r = run(arguments);
         EXPECT_EQ(r.status, 0) << arguments.back();
         EXPECT_EQ(r.out, "watercolor-host " WATERCOLOR_VERSION "\n") << arguments.back();
@@ -778,8 +857,9 @@ TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
         {{"render", "--help"}, lost},
         // The results are in place; only the summary is lost.
         {{"render", "--size", "96x64", "--frames", "3", "--out", out},
-         "the results are in '" + out + "', but the summary cannot be written to standard output: No space left on "
-         "device"},
+         "the results are in '" + out +
+             "', but the summary cannot be written to standard output: No space left on "
+             "device"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.arguments, "", "", "/dev/full");
@@ -827,25 +907,40 @@ TEST_F(HostProgram, BrushControlsChangeThePaintAndOutlastAReset) {
     // took back shows as no change. The scene resets on request, and at
     // the touch that follows a finished fade-out.
     std::string hover = "0 hover-enter 0.2 0.3\n";
-    for (int i = 1; i <= 12; ++i) hover += std::to_string(i) + " hover-move " + std::to_string(0.2 + 0.05 * i) + " 0.4\n";
+    for (int i = 1; i <= 12; ++i)
+        hover += std::to_string(i) + " hover-move " + std::to_string(0.2 + 0.05 * i) + " 0.4\n";
     hover += "13 hover-exit 0.8 0.4\n";
     auto after = [](long start, const std::string& lines) {
         std::istringstream in(lines);
         std::string out, line;
         while (std::getline(in, line)) {
             const size_t space = line.find(' ');
-            out += std::to_string(start + std::stol(line.substr(0, space))) + line.substr(space) + "\n";
+            out += std::to_string(start + std::stol(line.substr(0, space))) + line.substr(space) +
+                   "\n";
         }
         return out;
     };
-    const std::string taps = "0 down 0.3 0.3\n4 up 0.3 0.3\n6 down 0.7 0.6\n7 move 0.72 0.62\n8 move 0.74 0.64\n10 up 0.74 0.64\n";
-    const std::string requested = gestures("requested.txt", "size 192x128\n" + taps + "30 reset\n" + after(34, hover)).string();
+    const std::string taps =
+        "0 down 0.3 0.3\n4 up 0.3 0.3\n6 down 0.7 0.6\n7 move 0.72 0.62\n8 move 0.74 0.64\n10 up 0.74 0.64\n";
+    const std::string requested =
+        gestures("requested.txt", "size 192x128\n" + taps + "30 reset\n" + after(34, hover))
+            .string();
     const std::string faded =
-        gestures("faded.txt", "size 192x128\n" + taps + "12 fade-out\n100 down 0.5 0.5\n101 up 0.5 0.5\n" + after(104, taps)).string();
-    auto look = [&](const std::string& name, std::vector<std::string> extra, const std::string& gestureFile,
-                    const char* frames) {
-        std::vector<std::string> arguments = {"--bg", (dir / "photo.png").string(), "--gestures", gestureFile,
-                                              "--no-animation", "--seed", "5", "--frames", frames};
+        gestures("faded.txt", "size 192x128\n" + taps +
+                                  "12 fade-out\n100 down 0.5 0.5\n101 up 0.5 0.5\n" +
+                                  after(104, taps))
+            .string();
+    auto look = [&](const std::string& name, std::vector<std::string> extra,
+                    const std::string& gestureFile, const char* frames) {
+        std::vector<std::string> arguments = {"--bg",
+                                              (dir / "photo.png").string(),
+                                              "--gestures",
+                                              gestureFile,
+                                              "--no-animation",
+                                              "--seed",
+                                              "5",
+                                              "--frames",
+                                              frames};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const Outcome r = render(dir / name, arguments);
         EXPECT_EQ(r.status, 0) << name << ": " << r.err;
@@ -859,7 +954,8 @@ TEST_F(HostProgram, BrushControlsChangeThePaintAndOutlastAReset) {
     const Script scripts[2] = {{requested, "60"}, {faded, "130"}};
     PaintLook plain[2];
     for (int i = 0; i < 2; ++i) {
-        plain[i] = paintLook(look("plain" + std::to_string(i), {}, scripts[i].file, scripts[i].frames), bare);
+        plain[i] = paintLook(
+            look("plain" + std::to_string(i), {}, scripts[i].file, scripts[i].frames), bare);
         ASSERT_GT(plain[i].painted, 0.05) << i;
     }
 
@@ -882,15 +978,19 @@ TEST_F(HostProgram, BrushControlsChangeThePaintAndOutlastAReset) {
     int n = 0;
     for (const Case& c : cases) {
         const Script& script = scripts[c.script];
-        const PaintLook changed = paintLook(look("c" + std::to_string(n++), c.option, script.file, script.frames), bare);
+        const PaintLook changed =
+            paintLook(look("c" + std::to_string(n++), c.option, script.file, script.frames), bare);
         const double difference = (changed.*c.measure - plain[c.script].*c.measure) * c.direction;
-        EXPECT_GT(difference, c.by) << c.option[0] << " " << c.option[1] << " in script " << c.script << ": "
-                                    << changed.*c.measure << " against " << plain[c.script].*c.measure;
+        EXPECT_GT(difference, c.by)
+            << c.option[0] << " " << c.option[1] << " in script " << c.script << ": "
+            << changed.*c.measure << " against " << plain[c.script].*c.measure;
     }
 
     // A fade-out after the reset: the paint fades once the delay is over
     // (it is clean 17 frames later), and the scene stays awake until then.
-    const std::string fading = gestures("fade.txt", "size 192x128\n" + taps + "30 reset\n" + after(34, taps) + "60 fade-out\n").string();
+    const std::string fading = gestures("fade.txt", "size 192x128\n" + taps + "30 reset\n" +
+                                                        after(34, taps) + "60 fade-out\n")
+                                   .string();
     const host::Image atOnce = look("fade0", {"--fade-delay", "0"}, fading, "85");
     const host::Image scenes = look("fade1", {}, fading, "85");
     EXPECT_LT(meanDifference(atOnce, bare, 96, 64, 96), 0.5);  // faded from frame 60
@@ -898,8 +998,9 @@ TEST_F(HostProgram, BrushControlsChangeThePaintAndOutlastAReset) {
     long restFrame[2] = {};
     const char* const delays[2] = {"1.5", "3"};
     for (int i = 0; i < 2; ++i) {
-        const Outcome r = render(dir / ("rest" + std::to_string(i)),
-                                 {"--gestures", fading, "--no-animation", "--seed", "5", "--fade-delay", delays[i]});
+        const Outcome r = render(
+            dir / ("rest" + std::to_string(i)),
+            {"--gestures", fading, "--no-animation", "--seed", "5", "--fade-delay", delays[i]});
         ASSERT_EQ(r.status, 0) << r.err;
         restFrame[i] = parseSummary(r.out).restFrame;
     }
@@ -914,10 +1015,14 @@ TEST_F(HostProgram, BrushControlsOutOfRangeAreRefusedInOneLine) {
         const char* line;
     };
     const Case cases[] = {
-        {{"render", "--saturation", "5"}, "watercolor-host: option --saturation: '5' is not a saturation from 0 to 3\n"},
-        {{"render", "--brightness", "0"}, "watercolor-host: option --brightness: '0' is not a brightness from 0.5 to 2\n"},
-        {{"paint", "--drop-size", "-1"}, "watercolor-host: option --drop-size: '-1' is not a drop-size factor from 0.05 to 4\n"},
-        {{"render", "--fade-delay", "nan"}, "watercolor-host: option --fade-delay: 'nan' is not a fade delay in seconds from 0 to 60\n"},
+        {{"render", "--saturation", "5"},
+         "watercolor-host: option --saturation: '5' is not a saturation from 0 to 3\n"},
+        {{"render", "--brightness", "0"},
+         "watercolor-host: option --brightness: '0' is not a brightness from 0.5 to 2\n"},
+        {{"paint", "--drop-size", "-1"},
+         "watercolor-host: option --drop-size: '-1' is not a drop-size factor from 0.05 to 4\n"},
+        {{"render", "--fade-delay", "nan"},
+         "watercolor-host: option --fade-delay: 'nan' is not a fade delay in seconds from 0 to 60\n"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.arguments);
@@ -928,24 +1033,32 @@ TEST_F(HostProgram, BrushControlsOutOfRangeAreRefusedInOneLine) {
     const fs::path bad = gestures("bad.txt", "size 64x64\nbrightness 9\n0 down 0.5 0.5\n");
     const Outcome r = render(dir / "bad", {"--gestures", bad.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "watercolor-host: " + bad.string() + ":2: 'brightness': '9' is not a brightness from 0.5 to 2\n");
+    EXPECT_EQ(r.err, "watercolor-host: " + bad.string() +
+                         ":2: 'brightness': '9' is not a brightness from 0.5 to 2\n");
 }
 
 TEST_F(HostProgram, VideoAndGifDecodeToTheAnimationAndEndOnTheFinalPicture) {
-    const fs::path taps = gestures("taps.txt", "size 130x90\n0 down 0.3 0.4\n5 up 0.3 0.4\n12 down 0.7 0.6\n16 up 0.7 0.6\n");
+    const fs::path taps = gestures(
+        "taps.txt", "size 130x90\n0 down 0.3 0.4\n5 up 0.3 0.4\n12 down 0.7 0.6\n16 up 0.7 0.6\n");
     // Flat colours: the built-in background's fine stripes and grain are
     // what a small H.264 frame smooths most.
     std::string error;
     ASSERT_TRUE(host::savePng((dir / "photo.png").string(), quadrants(130, 90), error)) << error;
-    const Outcome r = render(dir / "movies", {"--bg", (dir / "photo.png").string(), "--gestures", taps.string(), "--frames", "40", "--fps", "20",
-                                              "--scale", "0.5", "--seed", "2", "--video", (dir / "clip.mp4").string(),
-                                              "--gif", (dir / "clip.gif").string()});
+    const Outcome r =
+        render(dir / "movies",
+               {"--bg", (dir / "photo.png").string(), "--gestures", taps.string(), "--frames", "40",
+                "--fps", "20", "--scale", "0.5", "--seed", "2", "--video",
+                (dir / "clip.mp4").string(), "--gif", (dir / "clip.gif").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     // Frame 0 and every third frame after it: 20 a second of the effect's 60.
-    EXPECT_NE(r.out.find("video:     " + (dir / "clip.mp4").string() + " (14 frames, 64x44, 20 fps)\n"),
-              std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("gif:       " + (dir / "clip.gif").string() + " (14 frames, 65x45, 20 fps)\n"),
-              std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find("video:     " + (dir / "clip.mp4").string() + " (14 frames, 64x44, 20 fps)\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("gif:       " + (dir / "clip.gif").string() + " (14 frames, 65x45, 20 fps)\n"),
+        std::string::npos)
+        << r.out;
     const host::Image final = loadPng(dir / "movies" / "final.png");
     struct Case {
         const char* file;
@@ -955,7 +1068,8 @@ TEST_F(HostProgram, VideoAndGifDecodeToTheAnimationAndEndOnTheFinalPicture) {
     };
     // 4:2:0 keeps the colour at half the resolution, which costs most on
     // sharp colour edges in a frame this small.
-    for (const Case& c : {Case{"clip.mp4", "h264", 64, 44, 6.0}, Case{"clip.gif", "gif", 65, 45, 4.0}}) {
+    for (const Case& c :
+         {Case{"clip.mp4", "h264", 64, 44, 6.0}, Case{"clip.gif", "gif", 65, 45, 4.0}}) {
         const hosttest::MovieFacts facts = hosttest::probeMovie((dir / c.file).string());
         ASSERT_EQ(facts.error, "") << c.file;
         EXPECT_EQ(facts.codec, c.codec);
@@ -974,14 +1088,17 @@ TEST_F(HostProgram, VideoAndGifDecodeToTheAnimationAndEndOnTheFinalPicture) {
     }
     // Only the results are left: no temporary file beside the movies.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"clip.gif", "clip.mp4", "movies", "photo.png", "taps.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.gif", "clip.mp4", "movies", "photo.png",
+                                               "taps.txt"}));
 }
 
 TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
     const fs::path png = dir / "piped.png";
-    const std::vector<std::string> common = {"render", "--quiet", "--size", "96x64", "--frames", "12", "--seed", "4"};
+    const std::vector<std::string> common = {"render",   "--quiet", "--size", "96x64",
+                                             "--frames", "12",      "--seed", "4"};
     std::vector<std::string> piped = common;
     piped.insert(piped.end(), {"--out", "-"});
     const Outcome r = run(piped, "", "", png.string());
@@ -999,7 +1116,9 @@ TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
     every.insert(every.end(), {"--every", "2"});
     const Outcome refused = run(every);
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "watercolor-host: option --every: frames need an output folder, not standard output\n");
+    EXPECT_EQ(
+        refused.err,
+        "watercolor-host: option --every: frames need an output folder, not standard output\n");
 }
 
 // The share of 8x8 blocks whose colour the paint changed, against the
@@ -1020,19 +1139,25 @@ TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
     const fs::path photo = dir / "lake.png";
     ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
     const fs::path empty = gestures("none.txt", "");
-    ASSERT_EQ(render(dir / "bare", {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
-                                    "--no-animation"}).status, 0);
+    ASSERT_EQ(render(dir / "bare", {"--bg", photo.string(), "--gestures", empty.string(),
+                                    "--frames", "3", "--no-animation"})
+                  .status,
+              0);
     const host::Image bare = loadPng(dir / "bare" / "final.png");
     for (const char* style : {"loose", "detailed"}) {
         SCOPED_TRACE(style);
-        const fs::path first = dir / (std::string(style) + "-1"), second = dir / (std::string(style) + "-2");
-        const std::vector<std::string> options = {"--bg", photo.string(), "--auto", "--style", style,
-                                                  "--seed", "7", "--no-animation"};
+        const fs::path first = dir / (std::string(style) + "-1"),
+                       second = dir / (std::string(style) + "-2");
+        const std::vector<std::string> options = {
+            "--bg", photo.string(), "--auto", "--style", style, "--seed", "7", "--no-animation"};
         const Outcome r = render(first, options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("at rest from frame"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("plan:      " + (first / "plan.txt").string() + " ("), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(std::string("style ") + style + ", seed 7)"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("plan:      " + (first / "plan.txt").string() + " ("),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(std::string("style ") + style + ", seed 7)"), std::string::npos)
+            << r.out;
         const host::Image painted = loadPng(first / "final.png");
         // The plan means to leave at most 4 % bare.
         EXPECT_GE(paintedBlocks(painted, bare), 0.95);
@@ -1043,23 +1168,28 @@ TEST_F(HostProgram, AutoPaintsMostOfThePhotographAndItsPlanReplaysTheRender) {
 
         // The plan alone, from another folder, paints the same picture.
         const fs::path replay = dir / (std::string(style) + "-replay");
-        const Outcome played = run({"render", "--quiet", "--no-animation", "--gestures", (first / "plan.txt").string(),
-                                    "--out", replay.string()});
+        const Outcome played = run({"render", "--quiet", "--no-animation", "--gestures",
+                                    (first / "plan.txt").string(), "--out", replay.string()});
         ASSERT_EQ(played.status, 0) << played.err;
         EXPECT_EQ(readText(replay / "final.png"), readText(first / "final.png"));
     }
     // Another seed, another painting.
-    ASSERT_EQ(render(dir / "other", {"--bg", photo.string(), "--auto", "--seed", "8", "--no-animation"}).status, 0);
+    ASSERT_EQ(
+        render(dir / "other", {"--bg", photo.string(), "--auto", "--seed", "8", "--no-animation"})
+            .status,
+        0);
     EXPECT_NE(readText(dir / "other" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
 
     // In a batch each photograph gets the plan it gets alone.
     const fs::path tall = dir / "tall.png";
     ASSERT_TRUE(host::savePng(tall.string(), hosttest::landscape(120, 200), error)) << error;
-    const Outcome batch = render(dir / "batch", {"--bg", photo.string(), tall.string(), "--auto", "--seed", "7",
-                                                 "--no-animation", "--jobs", "2"});
+    const Outcome batch = render(dir / "batch", {"--bg", photo.string(), tall.string(), "--auto",
+                                                 "--seed", "7", "--no-animation", "--jobs", "2"});
     ASSERT_EQ(batch.status, 0) << batch.err;
-    EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"), readText(dir / "loose-1" / "plan.txt"));
-    EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"), readText(dir / "loose-1" / "final.png"));
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "plan.txt"),
+              readText(dir / "loose-1" / "plan.txt"));
+    EXPECT_EQ(readText(dir / "batch" / "lake" / "final.png"),
+              readText(dir / "loose-1" / "final.png"));
     EXPECT_TRUE(fs::exists(dir / "batch" / "tall" / "plan.txt"));
 }
 
@@ -1067,20 +1197,24 @@ TEST_F(HostProgram, FlowFromThePhotographChangesTheBleedsAndIsKeptInTheHeader) {
     std::string error;
     const fs::path photo = dir / "lake.png";
     ASSERT_TRUE(host::savePng(photo.string(), hosttest::landscape(240, 160), error)) << error;
-    const fs::path taps = gestures("taps.txt", "0 down 0.3 0.5\n4 up 0.3 0.5\n10 down 0.7 0.6\n14 up 0.7 0.6\n");
-    const std::vector<std::string> common = {"--bg", photo.string(), "--seed", "3", "--no-animation"};
+    const fs::path taps =
+        gestures("taps.txt", "0 down 0.3 0.5\n4 up 0.3 0.5\n10 down 0.7 0.6\n14 up 0.7 0.6\n");
+    const std::vector<std::string> common = {"--bg", photo.string(), "--seed", "3",
+                                             "--no-animation"};
     auto with = [&](std::vector<std::string> extra) {
         extra.insert(extra.begin(), common.begin(), common.end());
         return extra;
     };
     ASSERT_EQ(render(dir / "noise", with({"--gestures", taps.string()})).status, 0);
-    ASSERT_EQ(render(dir / "photo", with({"--gestures", taps.string(), "--flow", "photo"})).status, 0);
+    ASSERT_EQ(render(dir / "photo", with({"--gestures", taps.string(), "--flow", "photo"})).status,
+              0);
     EXPECT_NE(readText(dir / "photo" / "final.png"), readText(dir / "noise" / "final.png"));
     // A header line does what the option does, and the option "noise" undoes it.
     const fs::path headed = gestures("headed.txt", "flow photo\n" + readText(taps));
     ASSERT_EQ(render(dir / "headed", with({"--gestures", headed.string()})).status, 0);
     EXPECT_EQ(readText(dir / "headed" / "final.png"), readText(dir / "photo" / "final.png"));
-    ASSERT_EQ(render(dir / "undone", with({"--gestures", headed.string(), "--flow", "noise"})).status, 0);
+    ASSERT_EQ(
+        render(dir / "undone", with({"--gestures", headed.string(), "--flow", "noise"})).status, 0);
     EXPECT_EQ(readText(dir / "undone" / "final.png"), readText(dir / "noise" / "final.png"));
     // The plan of --auto keeps it.
     ASSERT_EQ(render(dir / "auto", with({"--auto", "--flow", "photo"})).status, 0);
@@ -1099,18 +1233,23 @@ TEST_F(HostProgram, RenderEndsOnceTheScreenCannotChangeWhateverTheFadeDelay) {
         std::string summary;
     } const cases[] = {
         {dry, "0", "rendered 117 frames at 320x200, at rest from frame 116,"},
-        {dry, "5", "rendered 186 frames at 320x200, unchanged from frame 154 while the scene asked for more frames,"},
+        {dry, "5",
+         "rendered 186 frames at 320x200, unchanged from frame 154 while the scene asked for more frames,"},
         {wet, "0", "rendered 75 frames at 320x200, at rest from frame 74,"},
-        {wet, "5", "rendered 114 frames at 320x200, unchanged from frame 82 while the scene asked for more frames,"},
+        {wet, "5",
+         "rendered 114 frames at 320x200, unchanged from frame 82 while the scene asked for more frames,"},
     };
     const fs::path none = gestures("none.txt", "");
-    ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames", "3",
-                                    "--no-animation"}).status, 0);
+    ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames",
+                                    "3", "--no-animation"})
+                  .status,
+              0);
     const std::string bare = readText(dir / "bare" / "final.png");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gestures.filename().string() + " with a fade delay of " + c.delay);
-        const Outcome r = render(dir / "out", {"--gestures", c.gestures.string(), "--size", "320x200", "--seed", "1",
-                                              "--fade-delay", c.delay, "--no-animation"});
+        const Outcome r =
+            render(dir / "out", {"--gestures", c.gestures.string(), "--size", "320x200", "--seed",
+                                 "1", "--fade-delay", c.delay, "--no-animation"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind(c.summary, 0), 0u) << r.out;
         // Every fade ends on the bare background.
@@ -1131,7 +1270,8 @@ TEST_F(HostProgram, SizePhotoRendersAtThePhotographsOwnSize) {
         {{"--size", "photo"}, "rendered 3 frames at 1600x400,"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"--bg", photo.string(), "--gestures", empty.string(), "--frames", "3",
+        std::vector<std::string> arguments = {"--bg",          photo.string(), "--gestures",
+                                              empty.string(),  "--frames",     "3",
                                               "--no-animation"};
         arguments.insert(arguments.end(), c.size.begin(), c.size.end());
         const Outcome r = render(dir / "out", arguments);
@@ -1167,15 +1307,18 @@ TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
         {{}, "LP_NUM_THREADS=3", "(2 at once, 3 rasterizer threads each)"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"render", "--quiet", "--out", (dir / "batch").string(), "--frames", "4",
-                                              "--no-animation", "--bg"};
+        std::vector<std::string> arguments = {
+            "render",   "--quiet", "--out",          (dir / "batch").string(),
+            "--frames", "4",       "--no-animation", "--bg"};
         arguments.insert(arguments.end(), photos.begin(), photos.end());
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
         // The shell narrows itself, and the program inherits its mask.
         const Outcome r = run(arguments, c.environment, "taskset -pc " + cpus + " $$ >/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("rendered 3 of 3 photographs into " + (dir / "batch").string() + "/ " + c.share + "\n"),
-                  std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("rendered 3 of 3 photographs into " + (dir / "batch").string() + "/ " +
+                             c.share + "\n"),
+                  std::string::npos)
+            << r.out;
         fs::remove_all(dir / "batch");
     }
 }
@@ -1183,32 +1326,38 @@ TEST_F(HostProgram, BatchSharesTheCpusItMayRunOn) {
 TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {
     fs::create_directory(dir / "photos");
     std::string error;
-    ASSERT_TRUE(host::savePng((dir / "photos" / "harbour.png").string(), quadrants(96, 64), error)) << error;
+    ASSERT_TRUE(host::savePng((dir / "photos" / "harbour.png").string(), quadrants(96, 64), error))
+        << error;
     writeJpeg(dir / "photos" / "meadow.jpg", quadrants(64, 96));
     writeText(dir / "photos" / "broken.jpg", std::string("\xff\xd8\xff\xe0 not a picture"));
     writeText(dir / "photos" / "notes.txt", "not a photograph: left alone\n");
     const fs::path taps = gestures("taps.txt", "0 down 0.5 0.5\n3 up 0.5 0.5\n");
-    const Outcome r = render(dir / "batch", {"--bg", (dir / "photos").string(), "--gestures", taps.string(),
-                                             "--frames", "8", "--jobs", "2", "--no-animation", "--seed", "1",
-                                             "--gif", "clip.gif"});
+    const Outcome r = render(
+        dir / "batch", {"--bg", (dir / "photos").string(), "--gestures", taps.string(), "--frames",
+                        "8", "--jobs", "2", "--no-animation", "--seed", "1", "--gif", "clip.gif"});
     EXPECT_EQ(r.status, 1) << r.err;
     // One line for the broken photograph, one for each that was rendered.
     EXPECT_EQ(countLines(r.err), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("watercolor-host: " + (dir / "photos" / "broken.jpg").string() + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("watercolor-host: " + (dir / "photos" / "broken.jpg").string() + ": ", 0),
+              0u)
+        << r.err;
     EXPECT_NE(r.err.find("(skipped)\n"), std::string::npos) << r.err;
     EXPECT_EQ(countLines(r.out), 3) << r.out;
-    EXPECT_NE(r.out.find((dir / "photos" / "harbour.png").string() + ": rendered 8 frames at 96x64"),
-              std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find((dir / "photos" / "harbour.png").string() + ": rendered 8 frames at 96x64"),
+        std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find((dir / "photos" / "meadow.jpg").string() + ": rendered 8 frames at 64x96"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("rendered 2 of 3 photographs into "), std::string::npos) << r.out;
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "batch")) {
         names.push_back(fs::relative(entry.path(), dir / "batch").string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"harbour", "harbour/clip.gif", "harbour/final.png", "meadow",
-                                               "meadow/clip.gif", "meadow/final.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"harbour", "harbour/clip.gif", "harbour/final.png",
+                                               "meadow", "meadow/clip.gif", "meadow/final.png"}));
     // Each with its own photograph.
     EXPECT_EQ(loadPng(dir / "batch" / "meadow" / "final.png").height, 96);
     // Frames 0, 2, 4, 6 and the last, 7: 30 a second of the effect's 60.
@@ -1216,11 +1365,13 @@ TEST_F(HostProgram, BatchRendersEachPhotographAndReportsTheBrokenOne) {
 
     // Named one by one, with the same gestures and seed, a photograph gives
     // what it gave in the folder's batch.
-    const Outcome listed = render(dir / "listed", {"--bg", (dir / "photos" / "harbour.png").string(),
-                                                   (dir / "photos" / "meadow.jpg").string(), "--gestures",
-                                                   taps.string(), "--frames", "8", "--no-animation", "--seed", "1"});
+    const Outcome listed =
+        render(dir / "listed", {"--bg", (dir / "photos" / "harbour.png").string(),
+                                (dir / "photos" / "meadow.jpg").string(), "--gestures",
+                                taps.string(), "--frames", "8", "--no-animation", "--seed", "1"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(readText(dir / "listed" / "harbour" / "final.png"), readText(dir / "batch" / "harbour" / "final.png"));
+    EXPECT_EQ(readText(dir / "listed" / "harbour" / "final.png"),
+              readText(dir / "batch" / "harbour" / "final.png"));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 // address-space limits that make memory run out.
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,10 +119,10 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (dir / "spawned-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "spawned-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&files, 1, (dir / "spawned-out.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "spawned-err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&files);
@@ -152,9 +152,11 @@ TEST_F(HostileInput, PlantedLinksAreNeverWrittenThrough) {
     const fs::path victim = dir / "victim.txt", out = dir / "out";
     writeText(victim, "precious\n");
     fs::create_directory(out);
-    const std::vector<std::string> results = {"final.png", "animation.webp", "movie.mp4", "movie.gif"};
-    const pid_t pid = spawn({"render", "--quiet", "--size", "96x64", "--frames", "120", "--out", out.string(),
-                             "--video", (out / "movie.mp4").string(), "--gif", (out / "movie.gif").string()});
+    const std::vector<std::string> results = {"final.png", "animation.webp", "movie.mp4",
+                                              "movie.gif"};
+    const pid_t pid =
+        spawn({"render", "--quiet", "--size", "96x64", "--frames", "120", "--out", out.string(),
+               "--video", (out / "movie.mp4").string(), "--gif", (out / "movie.gif").string()});
     ASSERT_GT(pid, 0);
     // Links at every name a run could write to that someone else can
     // foresee: its results' hidden names with its pid, which is no secret.
@@ -175,7 +177,8 @@ TEST_F(HostileInput, PlantedLinksAreNeverWrittenThrough) {
     };
     for (int i = 0; i < 400 && workFolder().empty(); ++i) usleep(10000);
     if (!workFolder().empty()) {
-        EXPECT_EQ(fs::status(out / workFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(out / workFolder()).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
     } else {
         ADD_FAILURE() << "no work folder of its own";
     }
@@ -197,8 +200,8 @@ TEST_F(HostileInput, PlantedLinksAreNeverWrittenThrough) {
 TEST_F(HostileInput, LeftoversOfRunsThatAreGoneAreSweptOnTheNextCommit) {
     const fs::path out = dir / "out";
     // A run killed while it wrote frames into a folder it made.
-    const pid_t killed = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
-                                "--out", out.string()});
+    const pid_t killed = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000",
+                                "--every", "1", "--out", out.string()});
     ASSERT_GT(killed, 0);
     // Frames of the run pid that are not committed yet.
     auto framesOf = [&](pid_t pid) {
@@ -232,7 +235,9 @@ TEST_F(HostileInput, LeftoversOfRunsThatAreGoneAreSweptOnTheNextCommit) {
         {".watercolor-host-" + std::to_string(getpid()) + "-cccccc", "live"},
     };
     // Only a superuser can give a folder away.
-    if (geteuid() == 0) lookAlikes.push_back({".watercolor-host-" + std::to_string(gone) + "-dddddd", "another user's"});
+    if (geteuid() == 0)
+        lookAlikes.push_back(
+            {".watercolor-host-" + std::to_string(gone) + "-dddddd", "another user's"});
     for (const LookAlike& l : lookAlikes) {
         const std::string kind = l.kind;
         if (kind == "link") fs::create_directory_symlink(elsewhere, out / l.name);
@@ -246,17 +251,19 @@ TEST_F(HostileInput, LeftoversOfRunsThatAreGoneAreSweptOnTheNextCommit) {
         }
     }
     // A run that lives on in the same folder, to commit after the next one.
-    const pid_t live = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000", "--every", "1",
-                              "--out", out.string()});
+    const pid_t live = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000",
+                              "--every", "1", "--out", out.string()});
     ASSERT_GT(live, 0);
     for (int i = 0; i < 600 && framesOf(live) < 2; ++i) usleep(20000);
     ASSERT_GE(framesOf(live), 2u);
 
-    const Outcome next = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", out.string()});
+    const Outcome next =
+        run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", out.string()});
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_FALSE(fs::exists(out / leftover[0])) << "the killed run's work folder stays";
     EXPECT_TRUE(fs::exists(out / "final.png"));
-    for (const LookAlike& l : lookAlikes) EXPECT_TRUE(fs::exists(fs::symlink_status(out / l.name))) << l.kind;
+    for (const LookAlike& l : lookAlikes)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(out / l.name))) << l.kind;
     EXPECT_EQ(readText(elsewhere / "keep.txt"), "mine\n");
     EXPECT_GE(framesOf(live), 2u) << "the live run's work folder was taken";
 
@@ -276,7 +283,8 @@ void expectFolderNamesStayInside(const std::vector<std::string>& photographs) {
         const std::string& name = names[i];
         EXPECT_TRUE(host::isPlainName(name)) << "'" << photographs[i] << "' -> '" << name << "'";
         EXPECT_NE(name[0], '.') << "'" << photographs[i] << "' -> '" << name << "'";
-        for (size_t j = 0; j < i; ++j) EXPECT_NE(names[j], name) << photographs[j] << " and " << photographs[i];
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(names[j], name) << photographs[j] << " and " << photographs[i];
     }
 }
 
@@ -286,8 +294,10 @@ TEST(ResultFolderNames, NeverLeaveTheBatchFolder) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {{"a/...jpg", "a/..jpg", "a/.jpg", "a/..", "/"}, {"---jpg", "--jpg", "-jpg", "--", "photograph"}},
-        {{"x/harbour.png", "y/harbour.png", "harbour.jpg"}, {"harbour", "harbour-png", "harbour-jpg"}},
+        {{"a/...jpg", "a/..jpg", "a/.jpg", "a/..", "/"},
+         {"---jpg", "--jpg", "-jpg", "--", "photograph"}},
+        {{"x/harbour.png", "y/harbour.png", "harbour.jpg"},
+         {"harbour", "harbour-png", "harbour-jpg"}},
         {{"a.b.png", "a.b.jpg", "a-b-jpg"}, {"a.b", "a-b-jpg", "a-b-jpg-2"}},
         {{"folder/", "folder//"}, {"folder", "folder-2"}},
     };
@@ -317,24 +327,27 @@ TEST_F(HostileInput, BatchPhotographNamesWriteOnlyInsideOut) {
     fs::create_directory(photos);
     std::string error;
     // Hidden names are skipped in a folder; named one by one, they count.
-    std::vector<std::string> arguments = {"render", "--quiet", "--size", "96x64", "--frames", "2", "--out",
-                                          out.string(), "--bg"};
+    std::vector<std::string> arguments = {"render", "--quiet", "--size",     "96x64", "--frames",
+                                          "2",      "--out",   out.string(), "--bg"};
     for (const char* name : {"...jpg", "..jpg", "plain.png"}) {
-        ASSERT_TRUE(host::savePng((photos / name).string(), hosttest::quadrants(96, 64), error)) << error;
+        ASSERT_TRUE(host::savePng((photos / name).string(), hosttest::quadrants(96, 64), error))
+            << error;
         arguments.push_back((photos / name).string());
     }
     const Outcome batch = run(arguments);
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_FALSE(fs::exists(photos / "final.png")) << "a render wrote into the folder above --out";
     EXPECT_FALSE(fs::exists(out / "final.png")) << "a render wrote into --out itself";
-    EXPECT_EQ(listTree(out), (std::vector<std::string>{"---jpg", "---jpg/animation.webp", "---jpg/final.png", "--jpg",
-                                                      "--jpg/animation.webp", "--jpg/final.png", "plain",
-                                                      "plain/animation.webp", "plain/final.png"}));
+    EXPECT_EQ(listTree(out),
+              (std::vector<std::string>{"---jpg", "---jpg/animation.webp", "---jpg/final.png",
+                                        "--jpg", "--jpg/animation.webp", "--jpg/final.png", "plain",
+                                        "plain/animation.webp", "plain/final.png"}));
 
     // A movie's name is joined to each photograph's folder: it must be one.
     for (const char* movie : {"..", "clips/.."}) {
-        const Outcome refused = run({"render", "--quiet", "--out", (dir / "other").string(), "--video", movie, "--bg",
-                                     (photos / "plain.png").string(), (photos / "..jpg").string()});
+        const Outcome refused =
+            run({"render", "--quiet", "--out", (dir / "other").string(), "--video", movie, "--bg",
+                 (photos / "plain.png").string(), (photos / "..jpg").string()});
         EXPECT_EQ(refused.status, 2) << movie;
         EXPECT_EQ(refused.err, std::string("watercolor-host: option --video: '") + movie +
                                    "' names no file for each photograph's folder\n");
@@ -388,12 +401,14 @@ TEST(CoverCrop, IsTheMiddleOfTheWholePictureScaledToCover) {
         int sourceWidth, sourceHeight, width, height;
     };
     const Case cases[] = {
-        {400, 300, 200, 200}, {300, 400, 200, 120}, {64, 48, 256, 256}, {37, 211, 100, 30}, {1, 64, 40, 20},
+        {400, 300, 200, 200}, {300, 400, 200, 120}, {64, 48, 256, 256},
+        {37, 211, 100, 30},   {1, 64, 40, 20},
     };
     for (const Case& c : cases) {
         const host::Image source = gradient(c.sourceWidth, c.sourceHeight);
         // The long way: all of it scaled, then the middle cut out.
-        const double scale = std::max(double(c.width) / c.sourceWidth, double(c.height) / c.sourceHeight);
+        const double scale =
+            std::max(double(c.width) / c.sourceWidth, double(c.height) / c.sourceHeight);
         const int scaledWidth = std::max(c.width, int(std::lround(c.sourceWidth * scale)));
         const int scaledHeight = std::max(c.height, int(std::lround(c.sourceHeight * scale)));
         const host::Image whole = host::resample(source, scaledWidth, scaledHeight);
@@ -405,11 +420,13 @@ TEST(CoverCrop, IsTheMiddleOfTheWholePictureScaledToCover) {
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 for (int k = 0; k < 4; ++k) {
-                    worst = std::max(worst, std::abs(int(cropped.at(x, y)[k]) - int(whole.at(x0 + x, y0 + y)[k])));
+                    worst = std::max(worst, std::abs(int(cropped.at(x, y)[k]) -
+                                                     int(whole.at(x0 + x, y0 + y)[k])));
                 }
             }
         }
-        EXPECT_LE(worst, 1) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height;
+        EXPECT_LE(worst, 1) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                            << c.height;
     }
 }
 
@@ -427,8 +444,8 @@ TEST(CoverCrop, ExtremeProportionsCostOnlyWhatIsKept) {
             const host::Image covered = host::coverCrop(strip, c.width, c.height);
             return covered.width == c.width && covered.height == c.height;
         });
-        EXPECT_EQ(status, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height
-                             << (status == 3 ? ": out of memory" : "");
+        EXPECT_EQ(status, 0) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                             << c.height << (status == 3 ? ": out of memory" : "");
     }
 }
 
@@ -443,15 +460,18 @@ TEST_F(HostileInput, OutputsTooLargeForTheirFormatAreRefusedBeforeTheFirstFrame)
     };
     const std::string gif = (dir / "run.gif").string(), video = (dir / "run.mp4").string();
     const Case cases[] = {
-        {{}, "an animation cannot be 16384x16384: WebP takes at most 16383 pixels a side (lower --scale, or "
-             "--no-animation)"},
-        {{"--no-animation", "--gif", gif}, "a GIF cannot be 16384x16384: larger than FFmpeg takes (lower --scale)"},
+        {{},
+         "an animation cannot be 16384x16384: WebP takes at most 16383 pixels a side (lower --scale, or "
+         "--no-animation)"},
+        {{"--no-animation", "--gif", gif},
+         "a GIF cannot be 16384x16384: larger than FFmpeg takes (lower --scale)"},
         {{"--no-animation", "--video", video},
          "a video cannot be 16384x16384: larger than FFmpeg takes (lower --scale)"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"render", "--quiet", "--size", "8192x8192", "--scale", "2", "--out",
-                                              (dir / "out").string()};
+        std::vector<std::string> arguments = {
+            "render",  "--quiet", "--size", "8192x8192",
+            "--scale", "2",       "--out",  (dir / "out").string()};
         arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
         const Outcome refused = run(arguments, held);
         EXPECT_EQ(refused.status, 1) << c.line;
@@ -487,15 +507,16 @@ std::string craftPng(uint32_t width, uint32_t height, int depth, int colourType,
     raw.append(extraBytes, '\0');
     uLongf packedSize = compressBound(uLong(raw.size()));
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-              uLong(raw.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
     packed.resize(packedSize);
     auto chunk = [](const char* type, const std::string& body) {
         std::string c;
         for (int shift = 24; shift >= 0; shift -= 8) c += char((body.size() >> shift) & 0xff);
         const std::string typed = type + body;
         c += typed;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
         for (int shift = 24; shift >= 0; shift -= 8) c += char((crc >> shift) & 0xff);
         return c;
     };
@@ -513,30 +534,34 @@ TEST(PictureBounds, PngDataBeyondWhatThePixelsNeedIsRefused) {
     struct Form {
         int depth, colourType;
     };
-    const Form forms[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}, {8, 2}, {16, 2}, {1, 3}, {8, 3},
-                          {8, 4}, {16, 4}, {8, 6}, {16, 6}};
+    const Form forms[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0},  {16, 0}, {8, 2}, {16, 2},
+                          {1, 3}, {8, 3}, {8, 4}, {16, 4}, {8, 6},  {16, 6}};
     const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {3, 5}, {9, 17}, {33, 2}, {2, 33}};
     for (const Form& f : forms) {
         for (const auto& [width, height] : sizes) {
             for (bool interlaced : {false, true}) {
-                const std::string what = std::to_string(width) + "x" + std::to_string(height) + " depth " +
-                                         std::to_string(f.depth) + " type " + std::to_string(f.colourType) +
+                const std::string what = std::to_string(width) + "x" + std::to_string(height) +
+                                         " depth " + std::to_string(f.depth) + " type " +
+                                         std::to_string(f.colourType) +
                                          (interlaced ? " interlaced" : "");
-                const std::string whole = craftPng(width, height, f.depth, f.colourType, interlaced);
+                const std::string whole =
+                    craftPng(width, height, f.depth, f.colourType, interlaced);
                 host::Image image;
                 std::string error;
-                EXPECT_TRUE(host::decodePicture(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), "p.png",
-                                                image, error))
+                EXPECT_TRUE(host::decodePicture(reinterpret_cast<const uint8_t*>(whole.data()),
+                                                whole.size(), "p.png", image, error))
                     << what << ": " << error;
                 EXPECT_EQ(image.width, int(width)) << what;
                 // A megabyte more than the pixels need, in a file of about a
                 // kilobyte: what makes a picture cost far more than it looks.
-                const std::string bomb = craftPng(width, height, f.depth, f.colourType, interlaced, 1 << 20);
-                EXPECT_FALSE(host::decodePicture(reinterpret_cast<const uint8_t*>(bomb.data()), bomb.size(), "p.png",
-                                                 image, error))
+                const std::string bomb =
+                    craftPng(width, height, f.depth, f.colourType, interlaced, 1 << 20);
+                EXPECT_FALSE(host::decodePicture(reinterpret_cast<const uint8_t*>(bomb.data()),
+                                                 bomb.size(), "p.png", image, error))
                     << what;
-                EXPECT_EQ(error, "picture 'p.png' holds more image data than its " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " pixels need")
+                EXPECT_EQ(error, "picture 'p.png' holds more image data than its " +
+                                     std::to_string(width) + "x" + std::to_string(height) +
+                                     " pixels need")
                     << what;
             }
         }
@@ -571,27 +596,49 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
         std::string line;
     };
     std::vector<Case> cases = {
-        {{"--bg", d + "/fifo.png"}, "", "cannot read picture '" + d + "/fifo.png': a FIFO, not a regular file"},
-        {{"--gestures", d + "/fifo.txt"}, "", "cannot read gesture file '" + d + "/fifo.txt': a FIFO, not a regular file"},
-        {{"--gestures", d + "/zero.txt"}, "", "cannot read picture '/dev/zero': a character device, not a regular file"},
-        {{"--gestures", d + "/crowd.txt"}, "", d + "/crowd.txt:4097: more than 4096 events in frame 7"},
-        {{"--gestures", d + "/turned.txt"}, "", d + "/turned.txt:4097: more than 4096 events in frame 7"},
-        {{"--gestures", d + "/long-line.txt"}, "", d + "/long-line.txt:1: the line is longer than 20000 bytes"},
-        {{"--gestures", d + "/long-word.txt"}, "",
-         d + "/long-word.txt:1: '" + fortyEight + "...' is not a frame number (a whole number from 0 to 10000000)"},
-        {{"--gestures", d + "/long-size.txt"}, "",
-         d + "/long-size.txt:1: size '" + std::string(48, '9') + "...' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
-        {{"--bg", d + "/bomb.png"}, "", "picture '" + d + "/bomb.png' holds more image data than its 1x1 pixels need"},
+        {{"--bg", d + "/fifo.png"},
+         "",
+         "cannot read picture '" + d + "/fifo.png': a FIFO, not a regular file"},
+        {{"--gestures", d + "/fifo.txt"},
+         "",
+         "cannot read gesture file '" + d + "/fifo.txt': a FIFO, not a regular file"},
+        {{"--gestures", d + "/zero.txt"},
+         "",
+         "cannot read picture '/dev/zero': a character device, not a regular file"},
+        {{"--gestures", d + "/crowd.txt"},
+         "",
+         d + "/crowd.txt:4097: more than 4096 events in frame 7"},
+        {{"--gestures", d + "/turned.txt"},
+         "",
+         d + "/turned.txt:4097: more than 4096 events in frame 7"},
+        {{"--gestures", d + "/long-line.txt"},
+         "",
+         d + "/long-line.txt:1: the line is longer than 20000 bytes"},
+        {{"--gestures", d + "/long-word.txt"},
+         "",
+         d + "/long-word.txt:1: '" + fortyEight +
+             "...' is not a frame number (a whole number from 0 to 10000000)"},
+        {{"--gestures", d + "/long-size.txt"},
+         "",
+         d + "/long-size.txt:1: size '" + std::string(48, '9') +
+             "...' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
+        {{"--bg", d + "/bomb.png"},
+         "",
+         "picture '" + d + "/bomb.png' holds more image data than its 1x1 pixels need"},
     };
     if (!kSanitized) {
-        cases.push_back({{"--bg", d + "/large.png"}, held, "picture '" + d + "/large.png' is too large for the memory left"});
+        cases.push_back({{"--bg", d + "/large.png"},
+                         held,
+                         "picture '" + d + "/large.png' is too large for the memory left"});
         // The same limit leaves room for everything else the run does
         // before it decodes.
-        cases.push_back({{"--bg", d + "/small.txt"}, held,
+        cases.push_back({{"--bg", d + "/small.txt"},
+                         held,
                          "picture '" + d + "/small.txt' is neither a PNG, a JPEG nor a WebP file"});
     }
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"render", "--quiet", "--size", "96x64", "--out", (dir / "out").string()};
+        std::vector<std::string> arguments = {"render", "--quiet", "--size",
+                                              "96x64",  "--out",   (dir / "out").string()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const Outcome refused = run(arguments, c.prefix);
         EXPECT_EQ(refused.status, 1) << c.line;
@@ -605,13 +652,15 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
     const fs::path photos = dir / "photos";
     fs::create_directory(photos);
     std::string error;
-    ASSERT_TRUE(host::savePng((photos / "a.png").string(), hosttest::quadrants(96, 64), error)) << error;
+    ASSERT_TRUE(host::savePng((photos / "a.png").string(), hosttest::quadrants(96, 64), error))
+        << error;
     ASSERT_EQ(mkfifo((photos / "b.png").c_str(), 0600), 0);
-    const Outcome batch = run({"render", "--quiet", "--size", "96x64", "--frames", "2", "--bg", photos.string(),
-                               "--out", (dir / "batch").string()});
+    const Outcome batch = run({"render", "--quiet", "--size", "96x64", "--frames", "2", "--bg",
+                               photos.string(), "--out", (dir / "batch").string()});
     EXPECT_EQ(batch.status, 1) << batch.err;
-    EXPECT_EQ(batch.err, "watercolor-host: " + (photos / "b.png").string() + ": cannot read picture '" +
-                             (photos / "b.png").string() + "': a FIFO, not a regular file (skipped)\n");
+    EXPECT_EQ(batch.err, "watercolor-host: " + (photos / "b.png").string() +
+                             ": cannot read picture '" + (photos / "b.png").string() +
+                             "': a FIFO, not a regular file (skipped)\n");
     EXPECT_TRUE(fs::exists(dir / "batch" / "a" / "final.png"));
 }
 
@@ -624,20 +673,24 @@ TEST_F(HostileInput, StandardOutputThatFailsIsReportedOnceForWhatHappened) {
         bool committed;
     };
     const Case cases[] = {
-        {"-", ">/dev/full", "cannot write the picture to standard output: No space left on device", false},
+        {"-", ">/dev/full", "cannot write the picture to standard output: No space left on device",
+         false},
         {"-", ">&-", "cannot write the picture to standard output: Bad file descriptor", false},
         {out, ">/dev/full",
-         "the results are in '" + out + "', but the summary cannot be written to standard output: No space left on "
-                                        "device",
+         "the results are in '" + out +
+             "', but the summary cannot be written to standard output: No space left on "
+             "device",
          true},
         {out, ">&-",
-         "the results are in '" + out + "', but the summary cannot be written to standard output: Bad file descriptor",
+         "the results are in '" + out +
+             "', but the summary cannot be written to standard output: Bad file descriptor",
          true},
     };
     for (const Case& c : cases) {
         fs::remove_all(out);
         const Outcome r =
-            run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", c.out}, "", c.redirection);
+            run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", c.out}, "",
+                c.redirection);
         EXPECT_EQ(r.status, 1) << c.line;
         EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n");
         EXPECT_EQ(fs::exists(dir / "out" / "final.png"), c.committed) << c.line;
@@ -650,11 +703,13 @@ TEST_F(HostileInput, PictureToATerminalIsRefused) {
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string screen = ptsname(terminal);
-    const Outcome r = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", "-"}, "",
-                          "> " + quote(screen));
+    const Outcome r = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", "-"},
+                          "", "> " + quote(screen));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "watercolor-host: option --out: standard output is a terminal; send the picture to a file or a "
-                     "pipe\n");
+    EXPECT_EQ(
+        r.err,
+        "watercolor-host: option --out: standard output is a terminal; send the picture to a file or a "
+        "pipe\n");
     // Nothing reached the screen.
     const int flags = fcntl(terminal, F_GETFL);
     fcntl(terminal, F_SETFL, flags | O_NONBLOCK);

@@ -101,7 +101,8 @@ TEST_F(MovieWriterTest, FramesDecodeAtTheirSizeRateAndPicture) {
         for (double seconds : facts.frameTimes) EXPECT_NEAR(seconds, 1.0 / c.fps, 1e-3);
         // Each end of the run looks like the frame that was given there,
         // and not like the other end.
-        const Image first = movingDisc(w, h, 0, kFrames), last = movingDisc(w, h, kFrames - 1, kFrames);
+        const Image first = movingDisc(w, h, 0, kFrames),
+                    last = movingDisc(w, h, kFrames - 1, kFrames);
         EXPECT_LT(hosttest::meanDifference(facts.last, last), c.tolerance);
         EXPECT_LT(hosttest::meanDifference(facts.first, first), c.tolerance);
         EXPECT_GT(hosttest::meanDifference(facts.last, first), 5 * c.tolerance);
@@ -148,7 +149,8 @@ TEST_F(MovieWriterTest, VideoColourTagsAgreeWithItsPixels) {
         int count = 0;
         for (int y = 4; y < 28; ++y) {
             for (int x = x0; x < x0 + 16; ++x) {
-                for (int c = 0; c < 3; ++c) sum += std::abs(int(facts.last.at(x, y)[c]) - int(patches.at(x, y)[c]));
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(int(facts.last.at(x, y)[c]) - int(patches.at(x, y)[c]));
                 count += 3;
             }
         }
@@ -167,7 +169,8 @@ struct GifImage {
 
 std::vector<GifImage> gifImages(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     std::vector<GifImage> images;
     auto word = [&](size_t at) { return int(b[at] | (b[at + 1] << 8)); };
     auto skipBlocks = [&](size_t at) {
@@ -184,7 +187,8 @@ std::vector<GifImage> gifImages(const std::string& path) {
             at = skipBlocks(at + 2);
         } else if (b[at] == 0x2C) {
             const uint8_t flags = b[at + 9];
-            images.push_back({word(at + 1), word(at + 3), word(at + 5), word(at + 7), (flags & 0x80) != 0, transparent});
+            images.push_back({word(at + 1), word(at + 3), word(at + 5), word(at + 7),
+                              (flags & 0x80) != 0, transparent});
             at += 10;
             if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
             at = skipBlocks(at + 1);
@@ -235,7 +239,8 @@ TEST_F(MovieWriterTest, GifWritesOnlyWhatChangedUnderOnePalette) {
 // control extensions, in order.
 std::vector<int> gifDelays(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     std::vector<int> delays;
     for (size_t i = 0; i + 6 < bytes.size(); ++i) {
         if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 4) {
@@ -278,7 +283,8 @@ TEST_F(MovieWriterTest, RefusesWhatItCannotWrite) {
     }
     MovieWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.begin((dir / "b.mp4").string(), MovieKind::Mp4, 32, 20, 30.0, 0, error)) << error;
+    ASSERT_TRUE(writer.begin((dir / "b.mp4").string(), MovieKind::Mp4, 32, 20, 30.0, 0, error))
+        << error;
     EXPECT_FALSE(writer.add(Image(30, 20), error));
     EXPECT_EQ(error, "a 30x20 frame for a 32x20 video");
 }

@@ -65,7 +65,8 @@ TEST(PhotoNoise, GrainIsSmoothedAwayAndFlatPicturesGiveNoFlow) {
     for (size_t i = 0; i < flat.rgba.size(); ++i) flat.rgba[i] = i % 4 == 3 ? 255 : 77;
     const host::Image still = host::noiseFromPhotograph(flat);
     for (int y = 0; y < still.height; ++y) {
-        for (int x = 0; x < still.width; ++x) ASSERT_EQ(level(still, x, y), level(still, 0, 0)) << x << "," << y;
+        for (int x = 0; x < still.width; ++x)
+            ASSERT_EQ(level(still, x, y), level(still, 0, 0)) << x << "," << y;
     }
 }
 

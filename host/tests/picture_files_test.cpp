@@ -42,7 +42,8 @@ int quadrantDifference(const Image& a, const Image& b) {
     for (int i = 0; i < 4; ++i) {
         const int x = (i == 1 || i == 2) ? a.width * 3 / 4 : a.width / 4;
         const int y = i >= 2 ? a.height * 3 / 4 : a.height / 4;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
     }
     return d;
 }
@@ -66,7 +67,8 @@ TEST(PictureFiles, JpegInInksComesOutInColour) {
     for (const Case& c : cases) {
         Image decoded;
         std::string error;
-        ASSERT_TRUE(decode(hosttest::encodeJpeg(source, c.form), decoded, error)) << c.what << ": " << error;
+        ASSERT_TRUE(decode(hosttest::encodeJpeg(source, c.form), decoded, error))
+            << c.what << ": " << error;
         ASSERT_EQ(decoded.width, 64) << c.what;
         ASSERT_EQ(decoded.height, 48) << c.what;
         EXPECT_LE(quadrantDifference(decoded, source), 8) << c.what;
@@ -83,16 +85,17 @@ TEST(PictureFiles, ExifOrientationTurnsThePictureAsViewersDo) {
         bool sidesSwapped;
     };
     const Case cases[] = {
-        {1, TopLeft, TopRight, false},     {2, TopRight, TopLeft, false},
+        {1, TopLeft, TopRight, false},       {2, TopRight, TopLeft, false},
         {3, BottomRight, BottomLeft, false}, {4, BottomLeft, BottomRight, false},
-        {5, TopLeft, BottomLeft, true},    {6, TopRight, BottomRight, true},
-        {7, BottomRight, TopRight, true},  {8, BottomLeft, TopLeft, true},
+        {5, TopLeft, BottomLeft, true},      {6, TopRight, BottomRight, true},
+        {7, BottomRight, TopRight, true},    {8, BottomLeft, TopLeft, true},
     };
     const Image stored = hosttest::quadrants(60, 40);
     for (const Case& c : cases) {
         Image shown;
         std::string error;
-        ASSERT_TRUE(decode(hosttest::encodeJpeg(stored, {JpegInk::Rgb, false, c.orientation}), shown, error))
+        ASSERT_TRUE(decode(hosttest::encodeJpeg(stored, {JpegInk::Rgb, false, c.orientation}),
+                           shown, error))
             << error;
         EXPECT_EQ(shown.width, c.sidesSwapped ? 40 : 60) << "orientation " << c.orientation;
         EXPECT_EQ(shown.height, c.sidesSwapped ? 60 : 40) << "orientation " << c.orientation;
@@ -143,9 +146,10 @@ TEST(PictureFiles, DamagedJpegIsRefusedNotPaintedGrey) {
 
 std::vector<uint8_t> encodeWebp(const Image& image, bool lossless) {
     uint8_t* output = nullptr;
-    const size_t size =
-        lossless ? WebPEncodeLosslessRGBA(image.rgba.data(), image.width, image.height, image.width * 4, &output)
-                 : WebPEncodeRGBA(image.rgba.data(), image.width, image.height, image.width * 4, 90, &output);
+    const size_t size = lossless ? WebPEncodeLosslessRGBA(image.rgba.data(), image.width,
+                                                          image.height, image.width * 4, &output)
+                                 : WebPEncodeRGBA(image.rgba.data(), image.width, image.height,
+                                                  image.width * 4, 90, &output);
     std::vector<uint8_t> bytes(output, output + size);
     WebPFree(output);
     return bytes;
@@ -264,7 +268,8 @@ TEST(PictureFiles, SixteenBitPngWithoutColourInformationIsSrgb) {
     // the file says of its colours, as long as it says what they are.
     Image colour = hosttest::quadrants(40, 30);
     Image grey = colour;
-    for (size_t i = 0; i < grey.rgba.size(); i += 4) grey.rgba[i + 1] = grey.rgba[i + 2] = grey.rgba[i];
+    for (size_t i = 0; i < grey.rgba.size(); i += 4)
+        grey.rgba[i + 1] = grey.rgba[i + 2] = grey.rgba[i];
     struct Case {
         const char* what;
         int colourType;

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (a.width != b.width || a.height != b.height) {
-        std::fprintf(stderr, "sizes differ: %dx%d and %dx%d\n", a.width, a.height, b.width, b.height);
+        std::fprintf(stderr, "sizes differ: %dx%d and %dx%d\n", a.width, a.height, b.width,
+                     b.height);
         return 1;
     }
     if (largest) {

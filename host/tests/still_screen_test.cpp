@@ -23,15 +23,18 @@ TEST(StillScreen, StillOnlyAfterThirtyOneUnchangedFramesInARow) {
     } const cases[] = {
         {"one picture throughout", std::string(40, 'a'), 31, 0},
         {"thirty repeats are not enough", std::string(31, 'a'), -1, 0},
-        {"a change starts the count again", std::string(20, 'a') + "b" + std::string(31, 'b'), 51, 20},
-        {"a change back counts as a change", std::string(20, 'a') + "b" + std::string(40, 'a'), 52, 21},
+        {"a change starts the count again", std::string(20, 'a') + "b" + std::string(31, 'b'), 51,
+         20},
+        {"a change back counts as a change", std::string(20, 'a') + "b" + std::string(40, 'a'), 52,
+         21},
         {"every frame new", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", -1, 41},
     };
     for (const Case& c : cases) {
         host::StillScreen still;
         long stillAt = -1;
         for (size_t frame = 0; frame < c.levels.size(); ++frame) {
-            if (still.take(long(frame), shade(uint8_t(c.levels[frame]))) && stillAt < 0) stillAt = long(frame);
+            if (still.take(long(frame), shade(uint8_t(c.levels[frame]))) && stillAt < 0)
+                stillAt = long(frame);
         }
         EXPECT_EQ(stillAt, c.stillAt) << c.what;
         EXPECT_EQ(still.since(), c.since) << c.what;

@@ -39,8 +39,10 @@ TEST(WholeNumber, AcceptedUpToTheLimitAndRefusedPastIt) {
     };
     for (const Case& c : cases) {
         uint64_t value = 12345;
-        EXPECT_EQ(host::parseWholeNumber(c.text, c.maximum, value), c.accepted) << "'" << c.text << "'";
-        EXPECT_EQ(value, c.accepted ? c.value : 12345u) << "'" << c.text << "': left alone when refused";
+        EXPECT_EQ(host::parseWholeNumber(c.text, c.maximum, value), c.accepted)
+            << "'" << c.text << "'";
+        EXPECT_EQ(value, c.accepted ? c.value : 12345u)
+            << "'" << c.text << "': left alone when refused";
     }
 }
 
@@ -55,7 +57,8 @@ TEST(WholeNumber, SurfaceSizesTooLargeAreNamedOutOfRange) {
         {"8192x64", 8192, 64, ""},
         {"9000x640", 0, 0, "size 9000x640 is out of range (64 to 8192 pixels a side)"},
         {"1000000000x64", 0, 0, "size 1000000000x64 is out of range (64 to 8192 pixels a side)"},
-        {"4294967360x640", 0, 0, "size '4294967360x640' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
+        {"4294967360x640", 0, 0,
+         "size '4294967360x640' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
         {"640x-480", 0, 0, "size '640x-480' is not WIDTHxHEIGHT in pixels, e.g. 960x640"},
     };
     for (const Case& c : cases) {

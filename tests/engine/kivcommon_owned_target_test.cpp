@@ -43,13 +43,14 @@ struct Step {
 // framebuffer it binds is its own, drawn into at the size asked.
 TEST_F(OwnedTargetTest, ChecksCompletenessOnlyWhenItsAttachmentChanges) {
     const Step steps[] = {
-        {8, 4, false, 1},  {8, 4, false, 1}, {8, 4, false, 1}, {16, 4, false, 2},
+        {8, 4, false, 1},  {8, 4, false, 1}, {8, 4, false, 1},  {16, 4, false, 2},
         {16, 4, false, 2}, {0, 0, true, 2},  {16, 4, false, 3}, {16, 4, false, 3},
     };
     Lumora::render::OwnedTarget target;
     const int before = gCompletenessChecks;
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << (s.forget ? " forget" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << s.width << "x" << s.height << (s.forget ? " forget" : ""));
         if (s.forget) {
             target.release();
             continue;
@@ -64,7 +65,8 @@ TEST_F(OwnedTargetTest, ChecksCompletenessOnlyWhenItsAttachmentChanges) {
         glViewport(0, 0, s.width, s.height);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        const std::vector<uint8_t> corner = testsupport::readPixels(s.width - 1, s.height - 1, 1, 1);
+        const std::vector<uint8_t> corner =
+            testsupport::readPixels(s.width - 1, s.height - 1, 1, 1);
         EXPECT_EQ(corner, (std::vector<uint8_t>{0, 255, 0, 255}));
     }
     target.release();

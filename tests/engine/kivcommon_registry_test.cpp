@@ -51,8 +51,8 @@ protected:
     LMTextureManager* registry() { return LMTextureManager::getInstancePtr(); }
     GLObjectCount before;
     // 2 x 2 RGBA, bottom row first.
-    std::vector<uint8_t> pixels = {255, 0, 0, 255,   0, 255, 0, 255,
-                                   0, 0, 255, 255,   255, 255, 255, 128};
+    std::vector<uint8_t> pixels = {255, 0, 0,   255, 0,   255, 0,   255,
+                                   0,   0, 255, 255, 255, 255, 255, 128};
 };
 
 TEST_F(TextureRegistryTest, RecordsCallsInOrderAndLaterNamesReplace) {
@@ -105,8 +105,8 @@ TEST_F(TextureRegistryTest, ColorDataIsAStableCopy) {
     EXPECT_EQ(color->height, 2);
     EXPECT_EQ(color->bytesPerPixel, 4);
     // Top row first: the registered pixels' second row comes first.
-    const std::vector<uint8_t> topFirst = {0, 0, 255, 255,   255, 255, 255, 128,
-                                           255, 0, 0, 255,   0, 255, 0, 255};
+    const std::vector<uint8_t> topFirst = {0,   0, 255, 255, 255, 255, 255, 128,
+                                           255, 0, 0,   255, 0,   255, 0,   255};
     pixels[0] = 1;  // the caller's later changes do not reach the copy
     EXPECT_EQ(std::vector<uint8_t>(color->pixels, color->pixels + 16), topFirst);
 

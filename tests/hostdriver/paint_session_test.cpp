@@ -10,10 +10,10 @@
 
 #include "engine/LMTextureManager.h"
 #include "hostdriver/FramePacer.h"
-#include "hostkit/GeneratedPictures.h"
 #include "hostdriver/PaintSession.h"
-#include "hostkit/Plugin.h"
 #include "hostdriver/UndoHistory.h"
+#include "hostkit/GeneratedPictures.h"
+#include "hostkit/Plugin.h"
 #include "support/HeadlessGL.h"
 
 namespace {
@@ -36,19 +36,32 @@ GestureEvent event(GestureKind kind, float x = 0.5f, float y = 0.5f) {
 // parameter, c a lost context.
 GestureKind kindOf(char letter) {
     switch (letter) {
-        case 'd': return GestureKind::Down;
-        case 'm': return GestureKind::Move;
-        case 'u': return GestureKind::Up;
-        case 'D': return GestureKind::AltDown;
-        case 'M': return GestureKind::AltMove;
-        case 'U': return GestureKind::AltUp;
-        case 'e': return GestureKind::HoverEnter;
-        case 'h': return GestureKind::HoverMove;
-        case 'x': return GestureKind::HoverExit;
-        case 'f': return GestureKind::FadeOut;
-        case 'r': return GestureKind::Reset;
-        case 'p': return GestureKind::Parameter;
-        default: return GestureKind::ContextLost;
+        case 'd':
+            return GestureKind::Down;
+        case 'm':
+            return GestureKind::Move;
+        case 'u':
+            return GestureKind::Up;
+        case 'D':
+            return GestureKind::AltDown;
+        case 'M':
+            return GestureKind::AltMove;
+        case 'U':
+            return GestureKind::AltUp;
+        case 'e':
+            return GestureKind::HoverEnter;
+        case 'h':
+            return GestureKind::HoverMove;
+        case 'x':
+            return GestureKind::HoverExit;
+        case 'f':
+            return GestureKind::FadeOut;
+        case 'r':
+            return GestureKind::Reset;
+        case 'p':
+            return GestureKind::Parameter;
+        default:
+            return GestureKind::ContextLost;
     }
 }
 
@@ -89,9 +102,12 @@ TEST(UndoHistory, TakesBackAndBringsBackWholeSteps) {
         bool done = false;
         for (char letter : std::string(c.script)) {
             if (letter == ' ') continue;
-            if (letter == '<') done = history.undo();
-            else if (letter == '>') done = history.redo();
-            else history.record(event(kindOf(letter)));
+            if (letter == '<')
+                done = history.undo();
+            else if (letter == '>')
+                done = history.redo();
+            else
+                history.record(event(kindOf(letter)));
         }
         std::string remains;
         for (const GestureEvent& e : history.events()) remains += letterOf(e.kind);
@@ -107,9 +123,12 @@ TEST(UndoHistory, OpenStrokeEndsWhereItLastWas) {
         GestureKind ending;
     };
     const Case cases[] = {
-        {"touch", {event(GestureKind::Down, 0.1f, 0.2f), event(GestureKind::Move, 0.3f, 0.4f)}, GestureKind::Up},
+        {"touch",
+         {event(GestureKind::Down, 0.1f, 0.2f), event(GestureKind::Move, 0.3f, 0.4f)},
+         GestureKind::Up},
         {"other set", {event(GestureKind::AltDown, 0.3f, 0.4f)}, GestureKind::AltUp},
-        {"hover", {event(GestureKind::HoverEnter, 0.0f, 0.0f), event(GestureKind::HoverMove, 0.3f, 0.4f)},
+        {"hover",
+         {event(GestureKind::HoverEnter, 0.0f, 0.0f), event(GestureKind::HoverMove, 0.3f, 0.4f)},
          GestureKind::HoverExit},
     };
     for (const Case& c : cases) {
@@ -171,7 +190,8 @@ TEST(FramePacer, RestAndStallStartTheStepsAfresh) {
     FramePacer pacer;
     EXPECT_EQ(pacer.stepsDue(0.0), 1);
     EXPECT_EQ(pacer.stepsDue(5.0), 0);
-    EXPECT_NEAR(pacer.millisecondsToNextStep(5.0), FramePacer::kStepMilliseconds * 0.75 - 5.0, 1e-9);
+    EXPECT_NEAR(pacer.millisecondsToNextStep(5.0), FramePacer::kStepMilliseconds * 0.75 - 5.0,
+                1e-9);
     // Woken after a rest, the first step comes at once, not a backlog.
     pacer.rest();
     EXPECT_EQ(pacer.millisecondsToNextStep(9000.0), 0.0);
@@ -196,7 +216,8 @@ protected:
     void TearDown() override { Lumora::LMTextureManager::ReleaseInstance(); }
 
     // restarts: how often the scene was started, the first start included.
-    std::vector<uint8_t> run(const std::string& script, bool* lastDone = nullptr, int* restarts = nullptr) {
+    std::vector<uint8_t> run(const std::string& script, bool* lastDone = nullptr,
+                             int* restarts = nullptr) {
         hostkit::SceneDriver driver;
         driver.holdEventsDuringSetUp(true);
         const hostkit::Plugin& plugin = hostkit::Plugin::instance();
@@ -275,7 +296,8 @@ TEST_F(PaintSessionReplay, StepBackPaintsTheSessionWithoutTheStep) {
         {"a new tap forgets the step taken back",
          "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < d .5 .2 n 4 u .5 .2 n 5 >",
          "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 d .5 .2 n 4 u .5 .2 n 5", false, 2},
-        {"steps taken together replay once", "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < < > n 3",
+        {"steps taken together replay once",
+         "d .3 .4 n 4 u .3 .4 n 20 d .7 .5 n 4 u .7 .5 n 10 < < > n 3",
          "d .3 .4 n 4 u .3 .4 n 20 n 4 n 10 n 3", true, 2},
     };
     for (const Case& c : cases) {

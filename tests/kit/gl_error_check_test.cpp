@@ -17,7 +17,8 @@ class GLErrorChecks : public testsupport::GLTest {};
 void badCall() { glBindTexture(GLenum(0x1234), 0); }
 
 TEST_F(GLErrorChecks, CallbackFailsTheTestAtTheCall) {
-    if (errorCheck != GLErrorCheck::DebugCallback) GTEST_SKIP() << "no GL_KHR_debug in this context";
+    if (errorCheck != GLErrorCheck::DebugCallback)
+        GTEST_SKIP() << "no GL_KHR_debug in this context";
     EXPECT_NONFATAL_FAILURE(badCall(), "GL error: GL_INVALID_ENUM");
     // Reported once: a poll afterwards does not report it again, or this
     // test would fail.
@@ -37,7 +38,8 @@ TEST_F(GLErrorChecks, PollingFailsTheTestWhereItLooks) {
 TEST_F(GLErrorChecks, PollingAtTheEndCatchesWhatNoFrameCheckSaw) {
     ASSERT_EQ(testsupport::watchGLErrors(true), GLErrorCheck::Polling);
     badCall();
-    EXPECT_NONFATAL_FAILURE(GLTest::TearDown(), "GL error GL_INVALID_ENUM (0x0500) by the end of the test");
+    EXPECT_NONFATAL_FAILURE(GLTest::TearDown(),
+                            "GL error GL_INVALID_ENUM (0x0500) by the end of the test");
 }
 
 }  // namespace

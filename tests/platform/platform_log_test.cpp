@@ -7,8 +7,10 @@
 
 TEST(AndroidLog, WritesPriorityLetterTagAndMessageToStandardError) {
     testing::internal::CaptureStderr();
-    __android_log_print(platform::kLogError, platform::kLogTag, "NATIVE WARNING: Texture '%s' not found", "bg");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "E/kiv.zo: NATIVE WARNING: Texture 'bg' not found\n");
+    __android_log_print(platform::kLogError, platform::kLogTag,
+                        "NATIVE WARNING: Texture '%s' not found", "bg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "E/kiv.zo: NATIVE WARNING: Texture 'bg' not found\n");
 }
 
 TEST(AndroidLog, CaptureCollectsLinesWhileAliveAndNests) {

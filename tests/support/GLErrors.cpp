@@ -17,12 +17,18 @@ GLErrorCheck gMode = GLErrorCheck::Polling;
 
 const char* errorName(GLenum error) {
     switch (error) {
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        default: return "unknown GL error";
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "unknown GL error";
     }
 }
 
@@ -49,8 +55,7 @@ bool hasExtension(const char* name) {
 
 GLErrorCheck watchGLErrors(bool forcePolling) {
     // Errors from before the watch belong to no test.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     gReportedByCallback = 0;
     gMode = GLErrorCheck::Polling;
     auto callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKKHRPROC>(
@@ -84,7 +89,8 @@ void checkGLErrors(const char* where) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%04x", e);
         ADD_FAILURE() << "GL error " << errorName(e) << " (" << code << ") " << where
-                      << (gMode == GLErrorCheck::DebugCallback ? ", missed by the debug callback" : "");
+                      << (gMode == GLErrorCheck::DebugCallback ? ", missed by the debug callback"
+                                                               : "");
     }
 }
 

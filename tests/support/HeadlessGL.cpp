@@ -13,8 +13,8 @@ std::vector<uint8_t> readPixels(int x, int y, int width, int height) {
 
 bool GLObjectCount::operator==(const GLObjectCount& o) const {
     return framebuffers == o.framebuffers && textures == o.textures &&
-           renderbuffers == o.renderbuffers && buffers == o.buffers &&
-           programs == o.programs && shaders == o.shaders;
+           renderbuffers == o.renderbuffers && buffers == o.buffers && programs == o.programs &&
+           shaders == o.shaders;
 }
 
 GLObjectCount countGLObjects(unsigned highestName) {
@@ -31,9 +31,9 @@ GLObjectCount countGLObjects(unsigned highestName) {
 }
 
 std::ostream& operator<<(std::ostream& out, const GLObjectCount& c) {
-    return out << "{fbo " << c.framebuffers << ", tex " << c.textures << ", rb "
-               << c.renderbuffers << ", buf " << c.buffers << ", prog " << c.programs
-               << ", shader " << c.shaders << "}";
+    return out << "{fbo " << c.framebuffers << ", tex " << c.textures << ", rb " << c.renderbuffers
+               << ", buf " << c.buffers << ", prog " << c.programs << ", shader " << c.shaders
+               << "}";
 }
 
 void GLTest::SetUp() {

@@ -65,8 +65,11 @@ std::vector<uint8_t> contactSheet(const std::vector<Frame>& frames, int width, i
                     int sum = 0;
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx)
-                            sum += frames[i].rgba[((static_cast<size_t>(2 * y + dy) * width) +
-                                                   2 * x + dx) * 4 + c];
+                            sum +=
+                                frames[i]
+                                    .rgba[((static_cast<size_t>(2 * y + dy) * width) + 2 * x + dx) *
+                                              4 +
+                                          c];
                     sheet[((static_cast<size_t>(oy + y) * *sheetWidth) + ox + x) * 4 + c] =
                         static_cast<uint8_t>(sum / 4);
                 }
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
                     uint8_t* colour = grey + static_cast<size_t>(aw) * 4;
                     grey[0] = grey[1] = grey[2] = p[3];
                     for (int k = 0; k < 3; ++k)
-                        colour[k] = p[3] ? static_cast<uint8_t>(std::min(255, p[k] * 255 / p[3])) : 0;
+                        colour[k] =
+                            p[3] ? static_cast<uint8_t>(std::min(255, p[k] * 255 / p[3])) : 0;
                     grey[3] = colour[3] = 255;
                 }
             }

@@ -44,7 +44,8 @@ std::vector<GestureEvent> session() {
                                    event(8, GestureKind::Up, 0.30f, 0.40f),
                                    event(14, GestureKind::Down, 0.15f, 0.75f)};
     for (long i = 1; i <= 12; ++i)
-        s.push_back(event(14 + i, GestureKind::Move, 0.15f + 0.06f * float(i), 0.75f - 0.03f * float(i)));
+        s.push_back(
+            event(14 + i, GestureKind::Move, 0.15f + 0.06f * float(i), 0.75f - 0.03f * float(i)));
     s.push_back(event(27, GestureKind::Up, 0.87f, 0.39f));
     s.push_back(event(34, GestureKind::HoverEnter, 0.20f, 0.15f));
     for (long i = 1; i <= 10; ++i)
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     hostkit::HeadlessEGL gl(kWidth, kHeight);
     const hostkit::Plugin& plugin = hostkit::Plugin::instance();
     if (!gl.ok() || !plugin.ok()) {
-        std::fprintf(stderr, "session bytes: %s\n", (gl.ok() ? plugin.error() : gl.error()).c_str());
+        std::fprintf(stderr, "session bytes: %s\n",
+                     (gl.ok() ? plugin.error() : gl.error()).c_str());
         return 1;
     }
     hostkit::GeneratedPictures pictures;
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     const std::vector<GestureEvent> events = session();
     size_t next = 0;
     for (long f = 0; f < kFrames; ++f) {
-        for (; next < events.size() && events[next].frame == f; ++next) driver.deliver(events[next]);
+        for (; next < events.size() && events[next].frame == f; ++next)
+            driver.deliver(events[next]);
         driver.drawFrame();
         if (f % kEvery == kEvery - 1) {
             glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
@@ -95,9 +98,11 @@ int main(int argc, char** argv) {
     const size_t frameBytes = frame.size();
     bool changed = false;
     for (size_t at = frameBytes; at < bytes.size() && !changed; at += frameBytes)
-        changed = !std::equal(bytes.begin(), bytes.begin() + long(frameBytes), bytes.begin() + long(at));
+        changed =
+            !std::equal(bytes.begin(), bytes.begin() + long(frameBytes), bytes.begin() + long(at));
     if (!changed) {
-        std::fprintf(stderr, "session bytes: every frame written is the same; nothing was painted\n");
+        std::fprintf(stderr,
+                     "session bytes: every frame written is the same; nothing was painted\n");
         return 1;
     }
 
@@ -108,7 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "session bytes: cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("session bytes: %ld frames at %dx%d, %zu of them written, %zu bytes\n", kFrames, kWidth,
-                kHeight, bytes.size() / frame.size(), bytes.size());
+    std::printf("session bytes: %ld frames at %dx%d, %zu of them written, %zu bytes\n", kFrames,
+                kWidth, kHeight, bytes.size() / frame.size(), bytes.size());
     return 0;
 }

@@ -113,7 +113,9 @@ public:
     long strokes = 0, reinits = 0, contextLosses = 0;
 
 private:
-    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
+    int uniform(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(mRandom);
+    }
     float fraction() { return std::uniform_real_distribution<float>(0.02f, 0.98f)(mRandom); }
 
     GestureEvent event(long frame, GestureKind kind) {
@@ -122,7 +124,9 @@ private:
         e.kind = kind;
         return e;
     }
-    void add(long frame, GestureKind kind, std::vector<GestureEvent>& out) { out.push_back(event(frame, kind)); }
+    void add(long frame, GestureKind kind, std::vector<GestureEvent>& out) {
+        out.push_back(event(frame, kind));
+    }
 
     void start(long frame, GestureKind first, int length, std::vector<GestureEvent>& out) {
         mFirst = first;
@@ -177,9 +181,12 @@ int main(int argc, char** argv) {
     unsigned seed = 7;
     double maxGrowth = -1;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seed") == 0) seed = unsigned(std::atol(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--max-rss-growth-mib") == 0) maxGrowth = std::atof(argv[i + 1]);
-        else return usage();
+        if (std::strcmp(argv[i], "--seed") == 0)
+            seed = unsigned(std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--max-rss-growth-mib") == 0)
+            maxGrowth = std::atof(argv[i + 1]);
+        else
+            return usage();
     }
     if (frames < 30 || argc % 2 != 0) return usage();
 
@@ -212,8 +219,10 @@ int main(int argc, char** argv) {
     Session session(seed);
     std::vector<GestureEvent> events;
     for (long frame = 0; frame < frames || nextSample < 3; ++frame) {
-        if (frame < frames) session.eventsFor(frame, events);
-        else events.clear();
+        if (frame < frames)
+            session.eventsFor(frame, events);
+        else
+            events.clear();
         for (const GestureEvent& e : events) {
             if (e.kind == GestureKind::ContextLost) {
                 if (!context.replaceContext()) {
@@ -258,16 +267,19 @@ int main(int argc, char** argv) {
     driver.stop();
     const GLObjectCount after = census();
 
-    std::printf("soak: %ld frames, seed %u: %ld gestures, %ld re-initialisations, %ld context losses\n",
-                samples[2].frame + 1, seed, session.strokes, session.reinits, session.contextLosses);
+    std::printf(
+        "soak: %ld frames, seed %u: %ld gestures, %ld re-initialisations, %ld context losses\n",
+        samples[2].frame + 1, seed, session.strokes, session.reinits, session.contextLosses);
     const char* names[3] = {"start", "middle", "end"};
     for (int i = 0; i < 3; ++i)
         std::printf("  %-6s frame %7ld  rss %7.1f MiB  objects %s\n", names[i], samples[i].frame,
                     samples[i].rss, describe(samples[i].objects).c_str());
-    std::printf("  before the scene: %s; after it: %s\n", describe(before).c_str(), describe(after).c_str());
+    std::printf("  before the scene: %s; after it: %s\n", describe(before).c_str(),
+                describe(after).c_str());
 
     bool ok = true;
-    if (!(samples[0].objects == samples[1].objects) || !(samples[0].objects == samples[2].objects)) {
+    if (!(samples[0].objects == samples[1].objects) ||
+        !(samples[0].objects == samples[2].objects)) {
         std::printf("FAIL: the scene's GL objects changed while it ran\n");
         ok = false;
     }

@@ -49,41 +49,43 @@ public:
     }
     void apply(const Step& s) {
         switch (s.kind) {
-        case Step::Generate: {
-            std::vector<GLuint> made(static_cast<size_t>(s.a), 0);
-            glGenTextures(s.a, made.data());
-            record.generated(s.a, made.data());
-            mNames.insert(mNames.end(), made.begin(), made.end());
-            break;
-        }
-        case Step::Active:
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.a));
-            record.activeTexture(GL_TEXTURE0 + static_cast<GLenum>(s.a));
-            break;
-        case Step::Bind:
-            glBindTexture(GL_TEXTURE_2D, name(s.a));
-            record.bindTexture(GL_TEXTURE_2D, name(s.a));
-            break;
-        case Step::Set:
-            glTexParameteri(GL_TEXTURE_2D, s.parameter, s.value);
-            record.set(GL_TEXTURE_2D, s.parameter, s.value);
-            break;
-        case Step::Delete: {
-            const GLuint gone = name(s.a);
-            glDeleteTextures(1, &gone);
-            record.deleted(1, &gone);
-            mNames[static_cast<size_t>(s.a)] = 0;
-            break;
-        }
-        case Step::Reset:
-            record.reset();
-            break;
+            case Step::Generate: {
+                std::vector<GLuint> made(static_cast<size_t>(s.a), 0);
+                glGenTextures(s.a, made.data());
+                record.generated(s.a, made.data());
+                mNames.insert(mNames.end(), made.begin(), made.end());
+                break;
+            }
+            case Step::Active:
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.a));
+                record.activeTexture(GL_TEXTURE0 + static_cast<GLenum>(s.a));
+                break;
+            case Step::Bind:
+                glBindTexture(GL_TEXTURE_2D, name(s.a));
+                record.bindTexture(GL_TEXTURE_2D, name(s.a));
+                break;
+            case Step::Set:
+                glTexParameteri(GL_TEXTURE_2D, s.parameter, s.value);
+                record.set(GL_TEXTURE_2D, s.parameter, s.value);
+                break;
+            case Step::Delete: {
+                const GLuint gone = name(s.a);
+                glDeleteTextures(1, &gone);
+                record.deleted(1, &gone);
+                mNames[static_cast<size_t>(s.a)] = 0;
+                break;
+            }
+            case Step::Reset:
+                record.reset();
+                break;
         }
     }
     web::TextureParameters record;
 
 private:
-    GLuint name(int texture) const { return texture < 0 ? 0u : mNames[static_cast<size_t>(texture)]; }
+    GLuint name(int texture) const {
+        return texture < 0 ? 0u : mNames[static_cast<size_t>(texture)];
+    }
     std::vector<GLuint> mNames;
 };
 
@@ -93,8 +95,8 @@ TEST_F(TextureParametersTest, AnswersAreGLsOwnWhereverTheRecordKnowsThem) {
     const Case cases[] = {
         {"a new texture holds the defaults", {generate(1), bind(0)}, {true, false, false}},
         {"what was set is what GL holds",
-         {generate(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST), set(GL_TEXTURE_MAG_FILTER, GL_NEAREST),
-          set(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)},
+         {generate(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST),
+          set(GL_TEXTURE_MAG_FILTER, GL_NEAREST), set(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)},
          {true, false, false}},
         {"each unit its own texture",
          {generate(2), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_LINEAR), active(1), bind(1),
@@ -105,13 +107,16 @@ TEST_F(TextureParametersTest, AnswersAreGLsOwnWhereverTheRecordKnowsThem) {
           set(GL_TEXTURE_MIN_FILTER, GL_LINEAR), bind(0)},
          {true, false, false}},
         {"the same texture on two units is one texture",
-         {generate(1), bind(0), active(2), bind(0), set(GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT), active(0)},
+         {generate(1), bind(0), active(2), bind(0), set(GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT),
+          active(0)},
          {true, false, true}},
         {"a deleted texture leaves texture 0 bound, which is not known",
-         {generate(1), active(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST), remove(0), active(0)},
+         {generate(1), active(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST), remove(0),
+          active(0)},
          {false, false, false}},
         {"a name given again is a new texture with the defaults",
-         {generate(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST), remove(0), generate(1), bind(1)},
+         {generate(1), bind(0), set(GL_TEXTURE_MIN_FILTER, GL_NEAREST), remove(0), generate(1),
+          bind(1)},
          {true, false, false}},
         {"after a reset nothing bound before is taken as known",
          {generate(1), bind(0), set(GL_TEXTURE_MAG_FILTER, GL_NEAREST), reset()},
@@ -128,7 +133,8 @@ TEST_F(TextureParametersTest, AnswersAreGLsOwnWhereverTheRecordKnowsThem) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
             run.record.activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
             for (GLenum parameter : kParameters) {
-                SCOPED_TRACE(testing::Message() << "unit " << unit << ", parameter 0x" << std::hex << parameter);
+                SCOPED_TRACE(testing::Message()
+                             << "unit " << unit << ", parameter 0x" << std::hex << parameter);
                 GLint fromGL = -1;
                 glGetTexParameteriv(GL_TEXTURE_2D, parameter, &fromGL);
                 GLint fromRecord = -1;

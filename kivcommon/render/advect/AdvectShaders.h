@@ -22,9 +22,11 @@ inline constexpr double kReach = 0.06;
 // The neighbours off the vertical, across per unit of reach (cos 30 degrees).
 inline constexpr double kAcross = 0.866;
 
-inline constexpr render::ShaderConstant kSharedConstants[] = {
-    {"kFlowSpeed", kFlowSpeed}, {"kWobble", kWobble}, {"kSpreadRate", kSpreadRate},
-    {"kReach", kReach},         {"kAcross", kAcross}};
+inline constexpr render::ShaderConstant kSharedConstants[] = {{"kFlowSpeed", kFlowSpeed},
+                                                              {"kWobble", kWobble},
+                                                              {"kSpreadRate", kSpreadRate},
+                                                              {"kReach", kReach},
+                                                              {"kAcross", kAcross}};
 
 // The painting holds the pigment's colour with its amount in alpha, apart:
 // premultiplied into eight bits, a thinning wash of a dark colour rounds its

@@ -59,8 +59,8 @@ bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, do
     if (!drops.any || drops.width <= 0 || drops.height <= 0 || width <= 0 || height <= 0) {
         return false;
     }
-    const double edges[] = {drops.x0, drops.y0, drops.x1, drops.y1, shortX, shortY,
-                            flowReach, noise, radial};
+    const double edges[] = {drops.x0, drops.y0,  drops.x1, drops.y1, shortX,
+                            shortY,   flowReach, noise,    radial};
     for (double e : edges) {
         if (!std::isfinite(e)) return false;
     }
@@ -103,8 +103,7 @@ void notePass(unsigned target, int width, int height, bool part, const Box& draw
     // The centres of the texels drawn; none drawn, nothing changed.
     if (draw.width <= 0 || draw.height <= 0) return;
     notes.noteRegion(target, width, height, (draw.x + 0.5f) / width, (draw.y + 0.5f) / height,
-                     (draw.x + draw.width - 0.5f) / width,
-                     (draw.y + draw.height - 0.5f) / height);
+                     (draw.x + draw.width - 0.5f) / width, (draw.y + draw.height - 0.5f) / height);
     ++statistics.advectPartPasses;
     statistics.advectPartTexels += static_cast<double>(draw.width) * draw.height;
 }
@@ -358,9 +357,7 @@ void LMDrawBGAdvectWaterBrush::setRadialVectorScalar(float scalar) {
     mSettings.radialVectorScalar = scalar;
 }
 
-void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) {
-    resize(width, height);
-}
+void LMDrawBGAdvectWaterBrush::resizeSurface(float width, float height) { resize(width, height); }
 
 void LMDrawBGAdvectWaterBrush::contextChanged() {
     mGL->program.forget();

@@ -18,7 +18,8 @@ namespace Lumora {
 
 bool LMDrawBackground::GL::prepare() {
     if (!program.name) {
-        if (!program.ensure("LMDrawBackground", vertexSource, fragmentSource, background::kAttributes, 1)) {
+        if (!program.ensure("LMDrawBackground", vertexSource, fragmentSource,
+                            background::kAttributes, 1)) {
             return false;
         }
         glUseProgram(program.name);
@@ -65,9 +66,7 @@ void LMDrawBackground::setTexture(const char* name) {
     resolveTexture(mTextureName.c_str(), nullptr, nullptr);
 }
 
-void LMDrawBackground::resizeSurface(float width, float height) {
-    resize(width, height);
-}
+void LMDrawBackground::resizeSurface(float width, float height) { resize(width, height); }
 
 void LMDrawBackground::contextChanged() {
     mGL->program.forget();

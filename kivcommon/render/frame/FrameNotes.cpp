@@ -95,8 +95,8 @@ void FrameNotes::noteDrawn(unsigned texture, int width, int height) {
     noteRegion(texture, width, height, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
-void FrameNotes::noteRegion(unsigned texture, int width, int height, float x0, float y0,
-                            float x1, float y1) {
+void FrameNotes::noteRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
+                            float y1) {
     if (texture == 0) return;
     Drawn* const d = entryFor(texture);
     if (!d) return;

@@ -20,9 +20,7 @@ struct ContextTag {
     // deleted now.
     bool isCurrent() const;
     bool empty() const { return serial == 0; }
-    bool operator==(const ContextTag& o) const {
-        return handle == o.handle && serial == o.serial;
-    }
+    bool operator==(const ContextTag& o) const { return handle == o.handle && serial == o.serial; }
     bool operator!=(const ContextTag& o) const { return !(*this == o); }
 };
 

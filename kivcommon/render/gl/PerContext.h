@@ -23,9 +23,8 @@ public:
         const ContextTag tag = ContextTag::current();
         if (tag != mLast) {
             // Another context is current: those that went meanwhile go.
-            mByContext.remove_if([](const std::pair<ContextTag, T>& entry) {
-                return !contextKnown(entry.first);
-            });
+            mByContext.remove_if(
+                [](const std::pair<ContextTag, T>& entry) { return !contextKnown(entry.first); });
             mLast = tag;
         }
         for (auto& entry : mByContext) {

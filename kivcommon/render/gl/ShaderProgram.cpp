@@ -39,8 +39,7 @@ std::vector<char> infoLog(GLuint object, bool isProgram) {
     return text;
 }
 
-GLuint compileStage(const char* label, GLenum stage, const char* source,
-                    const char* constants) {
+GLuint compileStage(const char* label, GLenum stage, const char* source, const char* constants) {
     const char* stageName = stage == GL_VERTEX_SHADER ? "vertex" : "fragment";
     GLuint shader = glCreateShader(stage);
     if (shader == 0) {
@@ -92,8 +91,8 @@ unsigned buildProgram(const char* label, const char* vertexSource, const char* f
                       const char* const* attributes, int attributeCount,
                       const char* fragmentConstants) {
     if (!vertexSource || !fragmentSource) {
-        __android_log_print(platform::kLogError, platform::kLogTag,
-                            "%s: shader source missing", label);
+        __android_log_print(platform::kLogError, platform::kLogTag, "%s: shader source missing",
+                            label);
         return 0;
     }
     GLuint vertex = compileStage(label, GL_VERTEX_SHADER, vertexSource, nullptr);
@@ -105,8 +104,8 @@ unsigned buildProgram(const char* label, const char* vertexSource, const char* f
     }
     GLuint program = glCreateProgram();
     if (program == 0) {
-        __android_log_print(platform::kLogError, platform::kLogTag,
-                            "%s: cannot create the program", label);
+        __android_log_print(platform::kLogError, platform::kLogTag, "%s: cannot create the program",
+                            label);
         glDeleteShader(vertex);
         glDeleteShader(fragment);
         return 0;
@@ -135,9 +134,9 @@ unsigned buildProgram(const char* label, const char* vertexSource, const char* f
     return program;
 }
 
-bool ShaderProgram::ensure(const char* label, const char* vertexSource,
-                           const char* fragmentSource, const char* const* attributes,
-                           int attributeCount, const char* fragmentConstants) {
+bool ShaderProgram::ensure(const char* label, const char* vertexSource, const char* fragmentSource,
+                           const char* const* attributes, int attributeCount,
+                           const char* fragmentConstants) {
     if (name != 0) return true;
     if (failed || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
     name = buildProgram(label, vertexSource, fragmentSource, attributes, attributeCount,

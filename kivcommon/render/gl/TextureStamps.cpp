@@ -36,8 +36,7 @@ void TextureStamps::prepare() {
     if (!hasExtension("GL_KHR_debug")) return;
     // Entry points of GLES 2 extensions come from EGL, as untyped pointers
     // that must be given their own type before they are called.
-    auto label =
-        reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
+    auto label = reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabelKHR"));
     auto get =
         reinterpret_cast<PFNGLGETOBJECTLABELKHRPROC>(eglGetProcAddress("glGetObjectLabelKHR"));
     if (!label || !get) return;

@@ -222,8 +222,8 @@ void LMDrawMixWaterBrush::GL::setLookUniforms(const Settings& s, float width, fl
     }
 }
 
-void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height,
-                                       int layerWidth, int layerHeight) {
+void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float height, int layerWidth,
+                                       int layerHeight) {
     setLookUniforms(s, width, height, layerWidth, layerHeight);
     render::PassTextures textures;
     textures.bind(2, paper.name);
@@ -246,8 +246,7 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
     unpainted.densityDraws = lookKey.densityDraws;
     int box[4] = {0, 0, key.width, key.height};
     const bool part = lookReady && tracked && unpainted == lookKey &&
-                      !render::currentOptions().wholePasses &&
-                      lastWetKnown &&
+                      !render::currentOptions().wholePasses && lastWetKnown &&
                       lookBox(painted, wet, lastWet, width, height, key.width, key.height, box);
     // What the drops' picture holds: the drops drawn since the clear before
     // them, or, with none drawn since, what it held before.
@@ -275,9 +274,8 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
     ++statistics.lookDraws;
 }
 
-void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background,
-                                        int backgroundWidth, int backgroundHeight,
-                                        const int viewport[4]) {
+void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background, int backgroundWidth,
+                                        int backgroundHeight, const int viewport[4]) {
     glUseProgram(program.name);
     if (uFlipBackground >= 0) glUniform1f(uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
     if (uHasLook >= 0) glUniform1f(uHasLook, lookReady ? 1.0f : 0.0f);
@@ -288,11 +286,12 @@ void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background,
     // the texels' centres: nearest filtering gives the picture linear
     // filtering gives, with one read where linear makes four. The texture
     // is the caller's, so its filters are put back after the draw.
-    const bool texelForTexel = background != 0 && backgroundWidth == viewport[2] &&
-                               backgroundHeight == viewport[3];
+    const bool texelForTexel =
+        background != 0 && backgroundWidth == viewport[2] && backgroundHeight == viewport[3];
     GLint filters[2] = {GL_NEAREST, GL_NEAREST};
     if (texelForTexel) {
-        for (int k = 0; k < 2; ++k) glGetTexParameteriv(GL_TEXTURE_2D, kFilterNames[k], &filters[k]);
+        for (int k = 0; k < 2; ++k)
+            glGetTexParameteriv(GL_TEXTURE_2D, kFilterNames[k], &filters[k]);
         changeFilters(filters, kNearest);
     }
     glDisable(GL_BLEND);

@@ -25,9 +25,8 @@ struct LMDrawMixWaterBrush::GL {
         float surface[2] = {0.0f, 0.0f};
         float look[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         bool operator==(const LookKey& o) const {
-            return width == o.width && height == o.height &&
-                   densityTexture == o.densityTexture && alphaTexture == o.alphaTexture &&
-                   densityDraws == o.densityDraws &&
+            return width == o.width && height == o.height && densityTexture == o.densityTexture &&
+                   alphaTexture == o.alphaTexture && densityDraws == o.densityDraws &&
                    std::equal(surface, surface + 2, o.surface) &&
                    std::equal(look, look + 5, o.look);
         }
@@ -47,8 +46,8 @@ struct LMDrawMixWaterBrush::GL {
                          int layerWidth, int layerHeight);
     // Draws the look of the painting into the bound framebuffer and viewport,
     // a layer of layerWidth x layerHeight on a surface of width x height.
-    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height,
-                  int layerWidth, int layerHeight);
+    void drawLook(const LMDrawMixWaterBrush::Settings& s, float width, float height, int layerWidth,
+                  int layerHeight);
     // Draws the layer again for key, whole or in part, when it is out of
     // date; tracked when the engine drew the painting. Leaves the caller's
     // target bound.
@@ -57,8 +56,8 @@ struct LMDrawMixWaterBrush::GL {
     // Lays the layer over background into the bound framebuffer, whose
     // viewport is viewport; the background is backgroundWidth x
     // backgroundHeight texels.
-    void composite(const LMDrawMixWaterBrush::Settings& s, unsigned background,
-                   int backgroundWidth, int backgroundHeight, const int viewport[4]);
+    void composite(const LMDrawMixWaterBrush::Settings& s, unsigned background, int backgroundWidth,
+                   int backgroundHeight, const int viewport[4]);
 
     const char* vertexSource = nullptr;
     const char* fragmentSource = nullptr;

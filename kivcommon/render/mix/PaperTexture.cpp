@@ -18,8 +18,8 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
 
 // Adds weight times value noise of cells of cell texels, tiling over
 // kPaperSize texels, to height. lattice is scratch space.
-void addTiledNoise(std::vector<float>& height, std::vector<float>& lattice, int cell,
-                   uint32_t seed, float weight) {
+void addTiledNoise(std::vector<float>& height, std::vector<float>& lattice, int cell, uint32_t seed,
+                   float weight) {
     const int period = kPaperSize / cell;
     lattice.resize(static_cast<std::size_t>(period) * period);
     for (int y = 0; y < period; ++y) {

@@ -79,8 +79,8 @@ float pigmentOf(const LMDrawRadialWaterBrush::Settings& s, float shortSide) {
 
 // The drop of s on a width x height surface whose target texel is texelX x
 // texelY surface pixels; false when it covers nothing.
-bool dropQuad(const LMDrawRadialWaterBrush::Settings& s, float width, float height,
-              float texelX, float texelY, DropQuad& quad) {
+bool dropQuad(const LMDrawRadialWaterBrush::Settings& s, float width, float height, float texelX,
+              float texelY, DropQuad& quad) {
     const float shortSide = std::min(width, height);
     // The size is measured along the shorter side; the ratio stretches the
     // other axis so that the drop is round on a non-square surface.
@@ -136,8 +136,8 @@ void appendDrop(const DropQuad& quad, float maskUnit, std::vector<float>& vertic
 
 bool LMDrawRadialWaterBrush::GL::prepare() {
     if (program.name) return stream.ensure();
-    if (!program.ensure("LMDrawRadialWaterBrush", vertexSource, fragmentSource,
-                        radial::kAttributes, kAttributeCount)) {
+    if (!program.ensure("LMDrawRadialWaterBrush", vertexSource, fragmentSource, radial::kAttributes,
+                        kAttributeCount)) {
         return false;
     }
     const unsigned p = program.name;
@@ -260,8 +260,8 @@ float LMDrawRadialWaterBrush::GL::joinBatch(const render::BoundTarget& bound, un
                                             unsigned mask) {
     Batch& b = batch;
     if (!vertices.empty()) {
-        const bool sameMask = mask == 0 || std::find(b.masks, b.masks + b.maskCount, mask) !=
-                                               b.masks + b.maskCount;
+        const bool sameMask =
+            mask == 0 || std::find(b.masks, b.masks + b.maskCount, mask) != b.masks + b.maskCount;
         if (bound != b.target || graph != b.graph || (!sameMask && b.maskCount == kMaskUnits)) {
             flushDeferred();
         }

@@ -25,8 +25,7 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     // Sends data, drops of b, into the bound framebuffer and viewport:
     // from the stream, or, given one buffer name per attribute, each
     // attribute from a buffer of its own.
-    void drawBatch(const Batch& b, const std::vector<float>& data,
-                   const unsigned* apart = nullptr);
+    void drawBatch(const Batch& b, const std::vector<float>& data, const unsigned* apart = nullptr);
     // Tells the passes that read the bound framebuffer's texture where the
     // batch's drops lie (FrameNotes, rule 2).
     void noteRegion() const;

@@ -25,15 +25,14 @@
 #include "engine/LMTextureManager.h"
 #include "hostkit/GeneratedPictures.h"
 #include "kivcommon/TextureRegistry.h"
-#include "kivcommon/render/gl/LinearTexture.h"
-#include "kivcommon/render/frame/FrameNotes.h"
 #include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/RendererAccess.h"
+#include "kivcommon/render/frame/FrameNotes.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/gl/ShaderProgram.h"
 #include "platform/LogCapture.h"
 #include "support/DrawRecorder.h"
 #include "support/HeadlessGL.h"
-
 
 namespace {
 
@@ -195,8 +194,8 @@ inline void fillPainting(const Target& target) {
     }
     glBindTexture(GL_TEXTURE_2D, target.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -49,8 +49,8 @@ TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
             rig.advectOnce();
             // Where the drawn texels' centres lie, as a quad's corners hold
             // the centres of the texels it covers.
-            Lumora::render::FrameNotes::current().noteRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
-                                            4.5f / 9.0f, 8.5f / 16.0f);
+            Lumora::render::FrameNotes::current().noteRegion(
+                rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f, 4.5f / 9.0f, 8.5f / 16.0f);
             rig.advectOnce();
             painted[whole] = rig.advect.pixels();
             partPasses[whole] = Lumora::render::currentStatistics().advectPartPasses;
@@ -86,8 +86,8 @@ TEST_F(Renderers, AdvectFollowsTheDropsAgainAfterItForgot) {
             glScissor(4, 8, 1, 1);
             rig.radial.clear(0.5f, 0.5f, 1.0f, 1.0f);
             glDisable(GL_SCISSOR_TEST);
-            Lumora::render::FrameNotes::current().noteRegion(rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f,
-                                            4.5f / 9.0f, 8.5f / 16.0f);
+            Lumora::render::FrameNotes::current().noteRegion(
+                rig.radial.texture, 9, 16, 4.5f / 9.0f, 8.5f / 16.0f, 4.5f / 9.0f, 8.5f / 16.0f);
         };
         rig.advectOnce();
         wetTexel();
@@ -151,7 +151,9 @@ TEST_F(Renderers, AdvectCarriesWetPaintAndLaysFreshPigment) {
         rig.advectOnce();
     }
     const std::vector<uint8_t> pixels = rig.advect.pixels();
-    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * rig.advect.width + x) * 4]; };
+    auto at = [&](int x, int y) {
+        return &pixels[(static_cast<size_t>(y) * rig.advect.width + x) * 4];
+    };
     // The drop's centre in advect texels: 0.6 of the surface position.
     const uint8_t* centre = at(72, 240);
     EXPECT_GT(centre[3], 60) << "pigment laid where the drop is";
@@ -179,7 +181,8 @@ TEST_F(Renderers, AdvectNoiseScalarMovesPaintAlongTheFlowAndOnlyThere) {
         rig.brush.setNoiseVectorScalar(s.noise);
         rig.brush.setRadialVectorScalar(s.radial);
         rig.advect.bind();
-        rig.brush.setVelocityRadialTextureID(flowTexture ? flowTexture : rig.flow, rig.radial.texture);
+        rig.brush.setVelocityRadialTextureID(flowTexture ? flowTexture : rig.flow,
+                                             rig.radial.texture);
         rig.brush.setFBOID(rig.advect.texture);
         rig.brush.draw();
         return rig.advect.pixels();

@@ -18,13 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/LMTextureManager.h"
-#include "testkit/ComponentSession.h"
-#include "kivcommon/render/gl/LinearTexture.h"
 #include "kivcommon/render/RenderStatistics.h"
 #include "kivcommon/render/RendererAccess.h"
+#include "kivcommon/render/gl/LinearTexture.h"
 #include "platform/TouchAction.h"
-#include "testkit/ComponentProbe.h"
 #include "support/HeadlessGL.h"
+#include "testkit/ComponentProbe.h"
+#include "testkit/ComponentSession.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ protected:
                 noise[k + 3] = 255;
             }
             Lumora::LMTextureManager::getInstancePtr()->setTextureColor("Noise", noise.data(), 64,
-                                                                         64);
+                                                                        64);
         }
         WaterColorComponent& c = session.component();
         auto& mix = Lumora::RendererGLAccess::gl(ComponentProbe::mixBrush(c));
@@ -168,46 +168,46 @@ protected:
             for (const Step& step : s.steps) {
                 if (step.frame != frame) continue;
                 switch (step.act) {
-                case Act::Down:
-                    session.touch(platform::kTouchDown, step.x, step.y);
-                    break;
-                case Act::Move:
-                    session.touch(platform::kTouchMove, step.x, step.y);
-                    break;
-                case Act::Up:
-                    session.touch(platform::kTouchUp, step.x, step.y);
-                    break;
-                case Act::FadeOut:
-                    c.handleCommand(91);
-                    break;
-                case Act::NewBackground:
-                    Lumora::LMTextureManager::getInstancePtr()->setTextureId(
-                        "bg", otherBackground(), kWidth, kHeight);
-                    c.repaint();
-                    c.initRenderers();
-                    break;
-                case Act::ReleaseTargets:
-                    c.handleCommand(93);
-                    break;
-                case Act::RemakeTargets:
-                    c.handleCommand(93);
-                    c.handleCommand(95);
-                    break;
-                case Act::ReplaceBackground:
-                    Lumora::LMTextureManager::getInstancePtr()->setTextureId(
-                        "bg", otherBackground(), kWidth, kHeight);
-                    break;
-                case Act::LoseContext:
-                    before = counted();
-                    replaceContext();
-                    c.contextChanged();
-                    Lumora::LMTextureManager::getInstancePtr()->contextChanged();
-                    // The new context's options and counts start afresh.
-                    Lumora::render::currentOptions() = options;
-                    Lumora::render::currentStatistics() = Lumora::render::RenderStatistics{};
-                    Lumora::LMTextureManager::getInstancePtr()->setTextureId(
-                        "bg", otherBackground(), kWidth, kHeight);
-                    break;
+                    case Act::Down:
+                        session.touch(platform::kTouchDown, step.x, step.y);
+                        break;
+                    case Act::Move:
+                        session.touch(platform::kTouchMove, step.x, step.y);
+                        break;
+                    case Act::Up:
+                        session.touch(platform::kTouchUp, step.x, step.y);
+                        break;
+                    case Act::FadeOut:
+                        c.handleCommand(91);
+                        break;
+                    case Act::NewBackground:
+                        Lumora::LMTextureManager::getInstancePtr()->setTextureId(
+                            "bg", otherBackground(), kWidth, kHeight);
+                        c.repaint();
+                        c.initRenderers();
+                        break;
+                    case Act::ReleaseTargets:
+                        c.handleCommand(93);
+                        break;
+                    case Act::RemakeTargets:
+                        c.handleCommand(93);
+                        c.handleCommand(95);
+                        break;
+                    case Act::ReplaceBackground:
+                        Lumora::LMTextureManager::getInstancePtr()->setTextureId(
+                            "bg", otherBackground(), kWidth, kHeight);
+                        break;
+                    case Act::LoseContext:
+                        before = counted();
+                        replaceContext();
+                        c.contextChanged();
+                        Lumora::LMTextureManager::getInstancePtr()->contextChanged();
+                        // The new context's options and counts start afresh.
+                        Lumora::render::currentOptions() = options;
+                        Lumora::render::currentStatistics() = Lumora::render::RenderStatistics{};
+                        Lumora::LMTextureManager::getInstancePtr()->setTextureId(
+                            "bg", otherBackground(), kWidth, kHeight);
+                        break;
                 }
             }
             session.frame();

@@ -81,7 +81,9 @@ TEST_F(Renderers, MixWithoutPaintIsTheBackground) {
             glClearColor(1, 0, 1, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             mix.draw();
-            EXPECT_LE(largestDifference(readPixels(0, 0, c.viewportWidth, c.viewportHeight), expected), 1);
+            EXPECT_LE(
+                largestDifference(readPixels(0, 0, c.viewportWidth, c.viewportHeight), expected),
+                1);
         }
     }
 }
@@ -98,8 +100,10 @@ TEST_F(Renderers, MixLeavesTheBackgroundsFiltersAsItFoundThem) {
     mix.initialize(kWidth, kHeight, 0);
     mix.setBGTexture("bg", false);
     mix.setAlphaDensityTextureID(radial.texture, advect.texture);
-    const GLint filters[][2] = {
-        {GL_LINEAR, GL_LINEAR}, {GL_NEAREST, GL_LINEAR}, {GL_LINEAR, GL_NEAREST}, {GL_NEAREST, GL_NEAREST}};
+    const GLint filters[][2] = {{GL_LINEAR, GL_LINEAR},
+                                {GL_NEAREST, GL_LINEAR},
+                                {GL_LINEAR, GL_NEAREST},
+                                {GL_NEAREST, GL_NEAREST}};
     for (const GLint* f : filters) {
         SCOPED_TRACE(testing::Message() << "min " << f[0] << ", mag " << f[1]);
         glBindTexture(GL_TEXTURE_2D, bg);
@@ -146,7 +150,8 @@ TEST_F(Renderers, EachChannelSaturationDrawsItsOwnChannelFromTheGrey) {
         mix.draw();
         return readPixels(0, 0, kWidth, kHeight);
     };
-    auto meanChange = [](const std::vector<uint8_t>& px, const std::vector<uint8_t>& from, int channel) {
+    auto meanChange = [](const std::vector<uint8_t>& px, const std::vector<uint8_t>& from,
+                         int channel) {
         double sum = 0.0;
         for (size_t i = channel; i < px.size(); i += 4) sum += double(px[i]) - double(from[i]);
         return sum / double(px.size() / 4);
@@ -187,10 +192,8 @@ TEST_F(Renderers, ChannelSaturationsLeavePaintOfNoColourGrey) {
         float red, green, blue;
     };
     const Case cases[] = {
-        {"equal", 0.3333f, 0.3333f, 0.3333f},
-        {"equal and high", 1.0f, 1.0f, 1.0f},
-        {"preset", 1.3f, 0.4f, 0.4f},
-        {"blue only", 0.0f, 0.0f, 2.0f},
+        {"equal", 0.3333f, 0.3333f, 0.3333f}, {"equal and high", 1.0f, 1.0f, 1.0f},
+        {"preset", 1.3f, 0.4f, 0.4f},         {"blue only", 0.0f, 0.0f, 2.0f},
         {"negative", -1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : cases) {
@@ -208,7 +211,8 @@ TEST_F(Renderers, ChannelSaturationsLeavePaintOfNoColourGrey) {
         mix.draw();
         const std::vector<uint8_t> px = readPixels(0, 0, kWidth, kHeight);
         double red = 0.0, green = 0.0, blue = 0.0;
-        for (size_t i = 0; i < px.size(); i += 4) red += px[i], green += px[i + 1], blue += px[i + 2];
+        for (size_t i = 0; i < px.size(); i += 4)
+            red += px[i], green += px[i + 1], blue += px[i + 2];
         const double n = double(px.size() / 4);
         EXPECT_NEAR(red / n, green / n, 2.0);
         EXPECT_NEAR(green / n, blue / n, 2.0);

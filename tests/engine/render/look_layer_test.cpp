@@ -21,9 +21,9 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
         glBindTexture(GL_TEXTURE_2D, 0);
     };
     auto noteTexel = [](const Target& t, int x, int y) {
-        Lumora::render::FrameNotes::current().noteRegion(t.texture, t.width, t.height, (x + 0.5f) / t.width,
-                                        (y + 0.5f) / t.height, (x + 0.5f) / t.width,
-                                        (y + 0.5f) / t.height);
+        Lumora::render::FrameNotes::current().noteRegion(
+            t.texture, t.width, t.height, (x + 0.5f) / t.width, (y + 0.5f) / t.height,
+            (x + 0.5f) / t.width, (y + 0.5f) / t.height);
     };
     const uint8_t dark[4] = {20, 30, 60, 255};
     const uint8_t drop[4] = {128, 128, 200, 255};
@@ -84,7 +84,7 @@ TEST_F(Renderers, LookLayerDrawnInPartHoldsWhatTheWholeLayerHolds) {
             // Paint all over, so that a change shows in its neighbours too.
             fillPainting(all.advect);
             Lumora::render::FrameNotes::current().noteDrawn(all.advect.texture, all.advect.width,
-                                          all.advect.height);
+                                                            all.advect.height);
             bindScreen();
             all.mix.draw();
             c.change(all);
@@ -150,8 +150,8 @@ TEST_F(Renderers, LookLayerDrawnInPartMatchesTheWholeLayerWhereverATexelChanges)
                 glTexSubImage2D(GL_TEXTURE_2D, 0, px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
                 glBindTexture(GL_TEXTURE_2D, 0);
                 Lumora::render::FrameNotes::current().noteRegion(
-                    all.advect.texture, width, height, (px + 0.5f) / width,
-                    (py + 0.5f) / height, (px + 0.5f) / width, (py + 0.5f) / height);
+                    all.advect.texture, width, height, (px + 0.5f) / width, (py + 0.5f) / height,
+                    (px + 0.5f) / width, (py + 0.5f) / height);
                 bindScreen();
                 drawn(whole, [&] { all.mix.draw(); });
                 auto& gl = RendererProbe::gl(all.mix);

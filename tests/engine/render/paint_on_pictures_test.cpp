@@ -53,9 +53,7 @@ Picture scaled(float factor) {
 using Screen = std::vector<uint8_t>;
 
 int luminance(const uint8_t* p) { return (299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000; }
-int chroma(const uint8_t* p) {
-    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
-}
+int chroma(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); }
 
 // A component on a picture of its own; the first frame shows the picture
 // alone and is kept as what the paint is measured against.
@@ -76,7 +74,8 @@ public:
     }
     int difference(const Screen& s, int x, int y) const {
         int most = 0;
-        for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(at(s, x, y)[c] - at(bare, x, y)[c]));
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(at(s, x, y)[c] - at(bare, x, y)[c]));
         return most;
     }
     std::vector<bool> painted(const Screen& s) const {
@@ -143,7 +142,8 @@ std::vector<double> highPass(const Canvas& canvas, const Screen& s, int radius) 
         for (int x = radius; x < kWidth - radius; ++x) {
             double sum = 0.0;
             for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx) sum += luminance(canvas.at(s, x + dx, y + dy));
+                for (int dx = -radius; dx <= radius; ++dx)
+                    sum += luminance(canvas.at(s, x + dx, y + dy));
             const int n = (2 * radius + 1) * (2 * radius + 1);
             out[static_cast<size_t>(y) * kWidth + x] = luminance(canvas.at(s, x, y)) - sum / n;
         }
@@ -277,7 +277,8 @@ TEST_F(PaintOnPictures, GrainIsFixedToThePaperAndOnlyUnderPaint) {
     int worst = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (!near[static_cast<size_t>(y) * kWidth + x]) worst = std::max(worst, canvas.difference(dry, x, y));
+            if (!near[static_cast<size_t>(y) * kWidth + x])
+                worst = std::max(worst, canvas.difference(dry, x, y));
     EXPECT_LE(worst, 1);
 }
 
@@ -325,7 +326,8 @@ TEST_F(PaintOnPictures, DriedEdgeIsAContinuousBandDarkestAtItsOuterEdge) {
             return luminance(canvas.at(s, x, y));
         };
         int darkest = 0;
-        for (int depth = 1; depth <= 6; ++depth) darkest = light(depth) < light(darkest) ? depth : darkest;
+        for (int depth = 1; depth <= 6; ++depth)
+            darkest = light(depth) < light(darkest) ? depth : darkest;
         std::vector<int> inner;
         for (int depth = 14; depth <= 26; ++depth) inner.push_back(light(depth));
         if (light(darkest) <= median(inner) - 8) ++banded;
@@ -395,7 +397,8 @@ TEST_F(PaintOnPictures, GlazeOverDriedPaintIsDarkerThanEitherWashAlone) {
         double sum = 0.0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (where[static_cast<size_t>(y) * kWidth + x]) sum += luminance(canvas.at(s, x, y));
+                if (where[static_cast<size_t>(y) * kWidth + x])
+                    sum += luminance(canvas.at(s, x, y));
         return sum / count(where);
     };
     Canvas first(paper);

@@ -262,7 +262,8 @@ TEST_F(Renderers, RadialDropSmallerThanATexelStillLeavesWater) {
         const std::vector<uint8_t> pixels = radial.pixels();
         float water = 0.0f;
         for (int y = 0; y < radial.height; ++y)
-            for (int tx = 0; tx < radial.width; ++tx) water += decode(pixels, radial.width, tx, y).water;
+            for (int tx = 0; tx < radial.width; ++tx)
+                water += decode(pixels, radial.width, tx, y).water;
         EXPECT_GT(water, 0.05f);
         EXPECT_LT(water, 1.0f) << "its amount, not more";
     }
@@ -301,11 +302,11 @@ TEST_F(Renderers, RadialDropOnACoarseTargetIsSmoothAsItGrows) {
                     const float w = decode(pixels, radial.width, x, y).water;
                     total += w;
                     if (x + 1 < radial.width)
-                        steepest = std::max(steepest,
-                                            std::abs(decode(pixels, radial.width, x + 1, y).water - w));
+                        steepest = std::max(
+                            steepest, std::abs(decode(pixels, radial.width, x + 1, y).water - w));
                     if (y + 1 < radial.height)
-                        steepest = std::max(steepest,
-                                            std::abs(decode(pixels, radial.width, x, y + 1).water - w));
+                        steepest = std::max(
+                            steepest, std::abs(decode(pixels, radial.width, x, y + 1).water - w));
                 }
             }
             // Sampled at texel centres the rim is a step of nearly all the

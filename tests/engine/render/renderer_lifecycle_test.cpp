@@ -57,7 +57,11 @@ TEST_F(Renderers, EveryDrawLeavesTheSameStateBehind) {
         std::function<void(AllRenderers&)> draw;
     };
     const Case cases[] = {
-        {"LMDrawBackground", [](AllRenderers& a) { bindScreen(); a.background.draw(); }},
+        {"LMDrawBackground",
+         [](AllRenderers& a) {
+             bindScreen();
+             a.background.draw();
+         }},
         {"LMDrawMixWaterBrush",
          [](AllRenderers& a) {
              bindScreen();
@@ -192,7 +196,8 @@ TEST_F(Renderers, DrawnNotesGoWithTheTextureObject) {
         Lumora::render::FrameNotes::current().take(texture, &reader);
         Lumora::render::FrameNotes::current().noteRegion(texture, 8, 8, 0.25f, 0.25f, 0.5f, 0.5f);
         texture = c.change(texture);
-        const Lumora::render::DrawnRegion taken = Lumora::render::FrameNotes::current().take(texture, &reader);
+        const Lumora::render::DrawnRegion taken =
+            Lumora::render::FrameNotes::current().take(texture, &reader);
         EXPECT_TRUE(taken.any);
         EXPECT_EQ(taken.x0, c.kept ? 0.25f : 0.0f);
         EXPECT_EQ(taken.x1, c.kept ? 0.5f : 1.0f);
@@ -228,7 +233,8 @@ TEST_F(Renderers, DrawnNotesGoWithTheirContext) {
     };
     noteQuarter();
     Lumora::LMTextureManager::getInstancePtr()->contextChanged();
-    const Lumora::render::DrawnRegion taken = Lumora::render::FrameNotes::current().take(texture, &reader);
+    const Lumora::render::DrawnRegion taken =
+        Lumora::render::FrameNotes::current().take(texture, &reader);
     EXPECT_EQ(taken.x0, 0.0f) << "the reader's first take in the context made again";
     EXPECT_EQ(taken.x1, 1.0f);
 
@@ -251,7 +257,8 @@ TEST_F(Renderers, DrawnNotesGoWithTheirContext) {
         glDeleteTextures(1, &mine);
         EXPECT_EQ(Lumora::render::FrameNotes::contextsHeld(), held);
     }
-    const Lumora::render::DrawnRegion quarter = Lumora::render::FrameNotes::current().take(texture, &reader);
+    const Lumora::render::DrawnRegion quarter =
+        Lumora::render::FrameNotes::current().take(texture, &reader);
     EXPECT_EQ(quarter.x0, 0.25f);
     EXPECT_EQ(quarter.x1, 0.5f);
     Lumora::render::FrameNotes::forgetReader(&reader);
@@ -299,7 +306,11 @@ TEST_F(Renderers, BrokenShaderIsReportedOnceAndItsRendererDrawsNothing) {
     const Case cases[] = {
         {"LMDrawBackground",
          [&](AllRenderers& a) { RendererProbe::gl(a.background).fragmentSource = broken; },
-         [](AllRenderers& a) { bindScreen(); a.background.draw(); }, screen},
+         [](AllRenderers& a) {
+             bindScreen();
+             a.background.draw();
+         },
+         screen},
         {"LMDrawMixWaterBrush",
          [&](AllRenderers& a) { RendererProbe::gl(a.mix).fragmentSource = broken; },
          [](AllRenderers& a) {
@@ -343,8 +354,8 @@ TEST_F(Renderers, BrokenShaderIsReportedOnceAndItsRendererDrawsNothing) {
         c.draw(all);
         EXPECT_EQ(c.look(all), before);
         ASSERT_EQ(log.lines().size(), 1u) << "logged once, not every frame";
-        const std::string expected = std::string("E/kiv.zo: ") + c.label +
-                                     ": fragment shader failed to compile: ";
+        const std::string expected =
+            std::string("E/kiv.zo: ") + c.label + ": fragment shader failed to compile: ";
         EXPECT_EQ(log.lines()[0].compare(0, expected.size(), expected), 0) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find("nope"), std::string::npos) << "the info log names it";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -65,10 +65,8 @@ TEST_F(ShaderConstants, LinesGiveTheShaderTheValuesCppHolds) {
         const char* line;
     };
     const Case cases[] = {
-        {0.06, "const float kValue = 0.06;\n"},
-        {0.5, "const float kValue = 0.5;\n"},
-        {1.0, "const float kValue = 1.0;\n"},
-        {0.008, "const float kValue = 0.008;\n"},
+        {0.06, "const float kValue = 0.06;\n"},  {0.5, "const float kValue = 0.5;\n"},
+        {1.0, "const float kValue = 1.0;\n"},    {0.008, "const float kValue = 0.008;\n"},
         {1e-7, "const float kValue = 1e-07;\n"},
     };
     const char* const vertex =
@@ -84,8 +82,8 @@ TEST_F(ShaderConstants, LinesGiveTheShaderTheValuesCppHolds) {
         const std::string lines = Lumora::render::constantLines(constants);
         EXPECT_EQ(lines, c.line);
         platform::LogCapture log;
-        const unsigned program = Lumora::render::buildProgram("Probe", vertex, fragment,
-                                                              attributes, 1, lines.c_str());
+        const unsigned program =
+            Lumora::render::buildProgram("Probe", vertex, fragment, attributes, 1, lines.c_str());
         ASSERT_NE(program, 0u) << (log.lines().empty() ? "" : log.lines()[0]);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, 4, 4);

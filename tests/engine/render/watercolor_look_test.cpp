@@ -67,7 +67,8 @@ protected:
         std::vector<bool> mask(static_cast<size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                mask[static_cast<size_t>(y) * kWidth + x] = difference(pixels, x, y) > kPaintThreshold;
+                mask[static_cast<size_t>(y) * kWidth + x] =
+                    difference(pixels, x, y) > kPaintThreshold;
         return mask;
     }
     int paintedPixels(const std::vector<uint8_t>& pixels) const {

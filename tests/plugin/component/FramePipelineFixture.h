@@ -125,8 +125,7 @@ inline testing::AssertionResult hasSize(GLuint fbo, int width, int height) {
     if (!isMagenta(at(0, 0)) || !isMagenta(at(width - 1, height - 1)))
         return testing::AssertionFailure() << "smaller than " << width << " x " << height;
     for (int y = 0; y < h; ++y)
-        if (!isSentinel(at(width, y)))
-            return testing::AssertionFailure() << "wider than " << width;
+        if (!isSentinel(at(width, y))) return testing::AssertionFailure() << "wider than " << width;
     for (int x = 0; x < w; ++x)
         if (!isSentinel(at(x, height)))
             return testing::AssertionFailure() << "higher than " << height;
@@ -287,7 +286,8 @@ protected:
     // Every object the host made in the new context is still there.
     testing::AssertionResult hostObjectsLive() const {
         for (GLuint t : hostTextures)
-            if (!glIsTexture(t)) return testing::AssertionFailure() << "host texture " << t << " deleted";
+            if (!glIsTexture(t))
+                return testing::AssertionFailure() << "host texture " << t << " deleted";
         for (GLuint f : hostFramebuffers)
             if (!glIsFramebuffer(f))
                 return testing::AssertionFailure() << "host framebuffer " << f << " deleted";

@@ -88,43 +88,58 @@ struct ParameterCase {
 
 TEST(ComponentParameters, EachIndexSetsItsTarget) {
     const ParameterCase cases[] = {
-        {"delay 1.5 s", 0, 1.5f, [](WaterColorComponent& c) {
+        {"delay 1.5 s", 0, 1.5f,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::fadeDelay(c), 30);
              EXPECT_EQ(P::fadeDelaySeconds(c), 1.5f);
          }},
-        {"delay 0.04 s truncates", 0, 0.04f, [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), 0); }},
+        {"delay 0.04 s truncates", 0, 0.04f,
+         [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), 0); }},
         {"delay -0.5 s truncates toward zero", 0, -0.52f,
          [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), -10); }},
-        {"delay NaN", 0, kNaN, [](WaterColorComponent& c) {
+        {"delay NaN", 0, kNaN,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::fadeDelay(c), 0);
              EXPECT_TRUE(std::isnan(P::fadeDelaySeconds(c)));
          }},
-        {"delay +inf", 0, kInf, [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MAX); }},
-        {"delay -inf", 0, -kInf, [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MIN); }},
-        {"delay 1e20", 0, 1e20f, [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MAX); }},
+        {"delay +inf", 0, kInf,
+         [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MAX); }},
+        {"delay -inf", 0, -kInf,
+         [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MIN); }},
+        {"delay 1e20", 0, 1e20f,
+         [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), INT32_MAX); }},
         {"delay at the top of int32", 0, 107374176.0f,  // x 20 = 2147483520, exact in float
          [](WaterColorComponent& c) { EXPECT_EQ(P::fadeDelay(c), 2147483520); }},
-        {"brightness", 1, 2.0f, [](WaterColorComponent& c) {
+        {"brightness", 1, 2.0f,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::mixBrush(c).settings().brightness, 2.0f);
              EXPECT_EQ(P::brightness(c), 1.35f);
          }},
-        {"saturation", 2, 0.25f, [](WaterColorComponent& c) {
+        {"saturation", 2, 0.25f,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::mixBrush(c).settings().saturation, 0.25f);
              EXPECT_EQ(P::saturation(c), 1.2f);
          }},
         {"radial vector scalar", 3, 7.5f,
-         [](WaterColorComponent& c) { EXPECT_EQ(P::advectBrush(c).settings().radialVectorScalar, 7.5f); }},
+         [](WaterColorComponent& c) {
+             EXPECT_EQ(P::advectBrush(c).settings().radialVectorScalar, 7.5f);
+         }},
         {"noise vector scalar", 4, 8.5f,
-         [](WaterColorComponent& c) { EXPECT_EQ(P::advectBrush(c).settings().noiseVectorScalar, 8.5f); }},
-        {"drop size from the width alone", 5, 3.0f, [](WaterColorComponent& c) {
+         [](WaterColorComponent& c) {
+             EXPECT_EQ(P::advectBrush(c).settings().noiseVectorScalar, 8.5f);
+         }},
+        {"drop size from the width alone", 5, 3.0f,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::baseDropSize(c), 567.0f);
              EXPECT_EQ(P::dropSizeFactor(c), 3.0f);
          }},
-        {"drop size NaN is ignored", 5, kNaN, [](WaterColorComponent& c) {
+        {"drop size NaN is ignored", 5, kNaN,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::baseDropSize(c), 302.4f);
              EXPECT_EQ(P::dropSizeFactor(c), 2.0f);
          }},
-        {"drop size inf is ignored", 5, -kInf, [](WaterColorComponent& c) {
+        {"drop size inf is ignored", 5, -kInf,
+         [](WaterColorComponent& c) {
              EXPECT_EQ(P::baseDropSize(c), 302.4f);
              EXPECT_EQ(P::dropSizeFactor(c), 2.0f);
          }},
@@ -304,9 +319,8 @@ TEST(ComponentRest, IsSceneEmptyCountsLiveAndPendingDropsOnceReady) {
         P::drops(c).resize(k.drops);
         P::pendingDrop(c) = k.pending;
         P::washDrops(c).resize(k.washDrops);
-        EXPECT_EQ(c.isSceneEmpty(), k.empty)
-            << "ready " << k.glReady << " drops " << k.drops << " pending " << k.pending << " wash "
-            << k.washDrops;
+        EXPECT_EQ(c.isSceneEmpty(), k.empty) << "ready " << k.glReady << " drops " << k.drops
+                                             << " pending " << k.pending << " wash " << k.washDrops;
         EXPECT_EQ(c.isEmpty(), k.empty) << "through the engine base";
     }
 }
@@ -343,7 +357,8 @@ TEST(ComponentTargets, SizesAreTruncatedProductsWithinRange) {
         {3, INT_MIN, INT_MIN, 1, 1, 1, 1},
     };
     for (const TargetCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " " << k.width << " x " << k.height);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << k.mode << " " << k.width << " x " << k.height);
         WaterColorComponent c(true, k.mode);
         P::setSurface(c, k.width, k.height);
         EXPECT_EQ(P::radialWidth(c), k.radialW);
@@ -397,7 +412,8 @@ TEST_F(ComponentDestruction, DeletesWhatItOwnsAndNothingElse) {
 
     auto* c = new WaterColorComponent(true, 3);
     c->onInitScene(64, 64);
-    EXPECT_EQ(countGLObjects().textures, before.textures) << "construction and sizing make no texture";
+    EXPECT_EQ(countGLObjects().textures, before.textures)
+        << "construction and sizing make no texture";
     // Its objects, made as the GL set-up makes them; with no noise picture
     // registered the flow texture is one neutral texel.
     c->createTargets();

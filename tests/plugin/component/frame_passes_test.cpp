@@ -50,7 +50,8 @@ TEST_F(FramePipeline, WashDropsComeFirstWithTheMaskLeftBefore) {
     EXPECT_EQ(drawn[1].maskTexture, "Mask3");
     EXPECT_EQ(drawn[2].maskTexture, "Mask1");
     EXPECT_EQ(drawn[3].maskTexture, "Mask2");
-    const std::vector<Drop> order = {p.washDrops()[0], p.washDrops()[1], p.drops()[0], p.drops()[1]};
+    const std::vector<Drop> order = {p.washDrops()[0], p.washDrops()[1], p.drops()[0],
+                                     p.drops()[1]};
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(drawn[i].x, order[i].x);

@@ -21,13 +21,9 @@ TEST(DropMask, IndexFromRandomValue) {
         int r;
         uint32_t index;
     } cases[] = {
-        {0, 0},
-        {718221955, 0},  // last value below 2^31 / 2.99
-        {718221956, 1},
-        {1073741824, 1},
-        {1436443911, 1},  // last value below 2 x 2^31 / 2.99
-        {1436443912, 2},
-        {2147483647, 2},  // 2.98999999861
+        {0, 0},          {718221955, 0},                    // last value below 2^31 / 2.99
+        {718221956, 1},  {1073741824, 1}, {1436443911, 1},  // last value below 2 x 2^31 / 2.99
+        {1436443912, 2}, {2147483647, 2},                   // 2.98999999861
     };
     for (const auto& k : cases) EXPECT_EQ(maskIndexFromRandom(k.r), k.index) << "r = " << k.r;
 }
@@ -106,15 +102,12 @@ TEST_F(DropList, ClosedListAdmitsOnlyOntoAnEmptyCanvas) {
         int after;
         int draws;
     } cases[] = {
-        {true, 0, 1000, 1000, 1000},
-        {true, 5, 3, 8, 3},
-        {false, 0, 1, 1, 1},
-        {false, 0, 3, 1, 1},
-        {false, 1, 2, 1, 0},
+        {true, 0, 1000, 1000, 1000}, {true, 5, 3, 8, 3},  {false, 0, 1, 1, 1},
+        {false, 0, 3, 1, 1},         {false, 1, 2, 1, 0},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "open " << k.open << " before " << k.before << " calls "
-                                        << k.calls);
+        SCOPED_TRACE(testing::Message()
+                     << "open " << k.open << " before " << k.before << " calls " << k.calls);
         WaterColorComponent comp(true, 3);
         P::drops(comp).resize(k.before);
         P::dropListOpen(comp) = k.open;

@@ -43,9 +43,9 @@ TEST_F(Update, LoneDropSpreadsDriesAndGoesOnItsSeventyFirst) {
         float growth;  // radius / size
         float alpha;
     } life[] = {
-        {1, 1.075f, 0.0f},      {12, 2.3818f, 0.0f},  // 1.075^12, past 2.3
+        {1, 1.075f, 0.0f},    {12, 2.3818f, 0.0f},    // 1.075^12, past 2.3
         {16, 2.6290f, 0.0f},                          // then 1.025^4, past 2.6
-        {28, 2.7912f, 0.0f},    {29, 2.8051f, 0.025f},  // first alpha rise
+        {28, 2.7912f, 0.0f},  {29, 2.8051f, 0.025f},  // first alpha rise
         {70, 3.3721f, 1.05f},
     };
     int done = 0;
@@ -161,9 +161,9 @@ TEST_F(Update, HoverHoldPaintsOnlyOntoAnEmptyCanvas) {
         size_t drops;
         float countdown;
     } timeline[] = {
-        {29, 0, 1.0f}, {30, 1, 30.0f},  // added, and aged in the same update
-        {59, 1, 1.0f}, {60, 1, 30.0f},  // refused: the list is not empty
-        {90, 1, 30.0f}, {99, 1, 21.0f}, {100, 0, 20.0f},  // the drop's 71st update
+        {29, 0, 1.0f},  {30, 1, 30.0f},                    // added, and aged in the same update
+        {59, 1, 1.0f},  {60, 1, 30.0f},                    // refused: the list is not empty
+        {90, 1, 30.0f}, {99, 1, 21.0f},  {100, 0, 20.0f},  // the drop's 71st update
         {119, 0, 1.0f}, {120, 1, 30.0f},
     };
     int done = 0;
@@ -274,7 +274,8 @@ TEST_F(Update, WashDropsCopyTheOldestAndTheNewest) {
         int count;
         float copies[4];  // x, which is the source drop's index
     } cases[] = {
-        {1, {0, 0, 0, 0}}, {2, {0, 1, 0, 0}}, {3, {0, 2, 1, 0}}, {4, {0, 3, 2, 1}}, {6, {0, 5, 4, 3}},
+        {1, {0, 0, 0, 0}}, {2, {0, 1, 0, 0}}, {3, {0, 2, 1, 0}},
+        {4, {0, 3, 2, 1}}, {6, {0, 5, 4, 3}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.count << " drops");

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,7 +20,15 @@ namespace {
 
 using P = ComponentProbe;
 
-enum : int { kDown = 0, kUp = 1, kMove = 2, kHoverMove = 7, kHoverEnter = 9, kHoverExit = 10, kButton = 11 };
+enum : int {
+    kDown = 0,
+    kUp = 1,
+    kMove = 2,
+    kHoverMove = 7,
+    kHoverEnter = 9,
+    kHoverExit = 10,
+    kButton = 11
+};
 
 // W = 1000, H = 800: the base drop size is 1.6 x 0.175 x 800 = 224.
 class Touch : public ::testing::Test {
@@ -100,9 +108,9 @@ struct StrokeCase {
 
 TEST_F(Touch, StrokeFillsTheSegmentEvenly) {
     const StrokeCase cases[] = {
-        {24, 0, 0},   {0, -24, 0},     {25, 0, 2},    {15, 20, 2},   {100, 0, 2},  {101, 0, 3},
-        {320, 0, 7},  {0, 320, 7},     {1100, 0, 22}, {1051, 0, 22}, {1050, 0, 21}, {2000, 0, 40},
-        {6000, 0, 101}, {-90000, 90000, 101},
+        {24, 0, 0},    {0, -24, 0},   {25, 0, 2},     {15, 20, 2},          {100, 0, 2},
+        {101, 0, 3},   {320, 0, 7},   {0, 320, 7},    {1100, 0, 22},        {1051, 0, 22},
+        {1050, 0, 21}, {2000, 0, 40}, {6000, 0, 101}, {-90000, 90000, 101},
     };
     for (const StrokeCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "move by (" << k.dx << ", " << k.dy << ")");
@@ -199,7 +207,8 @@ TEST_F(Touch, StrokeDropsTakeTheExactValuesOfTheirOrderOfOperations) {
             float e = d, fused = d;
             int fusedN = 2;
             while (n < 101 && e > mul(0.1f, W)) e = sub(e, mul(0.05f, W)), ++n;
-            while (fusedN < 101 && fused > mul(0.1f, W)) fused = std::fma(-0.05f, W, fused), ++fusedN;
+            while (fusedN < 101 && fused > mul(0.1f, W))
+                fused = std::fma(-0.05f, W, fused), ++fusedN;
             fusedCountDiffers = fusedN != n;
         }
         ASSERT_EQ(n, k.intervals);
@@ -434,12 +443,12 @@ TEST_F(Touch, CoordinatesFarOutsideTheSurfaceStayFiniteAndBounded) {
 TEST_F(Touch, StrokeCountStaysBoundedOnDegenerateSurfaces) {
     const struct {
         int width, height;
-        int draws;   // for a 100-pixel move
-        int drops;   // drops the move adds
+        int draws;  // for a 100-pixel move
+        int drops;  // drops the move adds
     } cases[] = {
-        {0, 0, 100, 0},    // no width: the loop runs to its bound; size 0 paints nothing
+        {0, 0, 100, 0},  // no width: the loop runs to its bound; size 0 paints nothing
         {1, 500, 100, 100},
-        {-50, 40, 100, 0}, // a negative width counts as none for the size
+        {-50, 40, 100, 0},  // a negative width counts as none for the size
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.width << " x " << k.height);

@@ -21,7 +21,9 @@ struct Picture {
     std::vector<uint8_t> bytes;
 
     Picture(int w, int h, int bytesPerPixel = 4)
-        : width(w), height(h), bpp(bytesPerPixel),
+        : width(w),
+          height(h),
+          bpp(bytesPerPixel),
           bytes(static_cast<size_t>(w) * h * bytesPerPixel, 0) {}
     uint8_t* pixel(int column, int dataRow) {
         return &bytes[(static_cast<size_t>(dataRow) * width + column) * bpp];
@@ -54,7 +56,8 @@ inline Picture noisy(int w, int h, int bpp = 4) {
 
 inline FlowField::FlowGrid buildGrid(const Picture& p, int surfaceW, int surfaceH) {
     FlowField::FlowGrid grid;
-    EXPECT_TRUE(FlowField::build(p.bytes.data(), p.width, p.height, p.bpp, surfaceW, surfaceH, grid));
+    EXPECT_TRUE(
+        FlowField::build(p.bytes.data(), p.width, p.height, p.bpp, surfaceW, surfaceH, grid));
     return grid;
 }
 

@@ -103,8 +103,8 @@ TEST_F(FlowEncodingPaths, VectorPathGivesTheBytesOfTheComponentRule) {
         for (int c = 0; c < 3; ++c) {
             if (rgb[3 * k + c] != expected[c] && ++mismatches <= 10) {
                 ADD_FAILURE() << "vector " << k << " channel " << c << ": component "
-                              << (c == 0 ? flow[k].x : flow[k].y) << " gave "
-                              << int(rgb[3 * k + c]) << ", expected " << int(expected[c]);
+                              << (c == 0 ? flow[k].x : flow[k].y) << " gave " << int(rgb[3 * k + c])
+                              << ", expected " << int(expected[c]);
             }
         }
     }

@@ -73,7 +73,8 @@ TEST(FlowBrightness, EverySumOfThreeBytesAtEveryPositionOfARow) {
                 }
                 const float got = grid.brightness[static_cast<size_t>(j) * grid.resX + i];
                 if (std::memcmp(&got, &expected, sizeof got) != 0 && ++mismatches <= 5)
-                    ADD_FAILURE() << "sample " << i << "," << j << ": " << got << " for " << expected;
+                    ADD_FAILURE() << "sample " << i << "," << j << ": " << got << " for "
+                                  << expected;
             }
         EXPECT_EQ(mismatches, 0);
     }
@@ -176,11 +177,9 @@ TEST(FlowEncoding, TruncatesAndSaturatesEachComponent) {
         float v;
         int byte;
     } cases[] = {
-        {0.0f, 127},     {0.2f, 178},      {-0.2f, 76},       {0.0039216f, 128},
-        {-0.4980392f, 0}, {-0.499f, 0},    {-0.5f, 0},        {-0.6f, 0},
-        {-1.0f, 0},      {0.5f, 255},      {0.5019f, 255},    {0.5039f, 255},
-        {0.51f, 255},    {1.0f, 255},      {inf, 255},        {-inf, 0},
-        {nan, 127},
+        {0.0f, 127},  {0.2f, 178}, {-0.2f, 76}, {0.0039216f, 128}, {-0.4980392f, 0}, {-0.499f, 0},
+        {-0.5f, 0},   {-0.6f, 0},  {-1.0f, 0},  {0.5f, 255},       {0.5019f, 255},   {0.5039f, 255},
+        {0.51f, 255}, {1.0f, 255}, {inf, 255},  {-inf, 0},         {nan, 127},
     };
     for (const auto& c : cases) EXPECT_EQ(FlowField::encodeComponent(c.v), c.byte) << c.v;
 
@@ -224,7 +223,8 @@ TEST(FlowEncoding, EveryBrightnessDifferenceGivesItsByte) {
         p[3] = 255;
     };
     std::vector<float> brightness(kSums);
-    for (int sum = 0; sum < kSums; ++sum) brightness[sum] = roundedProduct(float(sum), 0.0013071896f);
+    for (int sum = 0; sum < kSums; ++sum)
+        brightness[sum] = roundedProduct(float(sum), 0.0013071896f);
     struct Layout {
         const char* what;
         bool alongY;
@@ -290,7 +290,7 @@ TEST(FlowBuild, SweepGivesTheStepsValuesAndWritesEverySample) {
     // garbage here (NaNs and 0xa5 bytes), as fresh memory may hold anything.
     const struct {
         int width, height, bpp;
-    } pictures[] = {{1, 1, 4}, {2, 2, 3}, {3, 3, 4}, {4, 4, 4}, {5, 3, 3},
+    } pictures[] = {{1, 1, 4}, {2, 2, 3},  {3, 3, 4},  {4, 4, 4},  {5, 3, 3},
                     {3, 7, 4}, {17, 9, 4}, {33, 2, 4}, {2, 33, 3}, {64, 40, 4}};
     const int surfaces[][2] = {{kPortraitW, kPortraitH}, {kPortraitH, kPortraitW}, {800, 800}};
     for (const auto& pic : pictures) {
@@ -299,15 +299,16 @@ TEST(FlowBuild, SweepGivesTheStepsValuesAndWritesEverySample) {
         const int resY = FlowField::gridResolution(p.height);
         const size_t count = static_cast<size_t>(resX) * resY;
         for (const auto& surface : surfaces) {
-            SCOPED_TRACE(testing::Message() << p.width << "x" << p.height << ", " << p.bpp
-                                            << " bytes, surface " << surface[0] << "x" << surface[1]);
+            SCOPED_TRACE(testing::Message()
+                         << p.width << "x" << p.height << ", " << p.bpp << " bytes, surface "
+                         << surface[0] << "x" << surface[1]);
             std::vector<float> brightness(count, 0.0f);
             std::vector<Vec2f> flow(count, Vec2f());
             std::vector<uint8_t> rgb(3 * count, 0);
             FlowField::computeBrightness(p.bytes.data(), p.width, p.height, p.bpp, resX,
                                          brightness.data());
-            FlowField::computeFlow(brightness.data(), resX, p.width, p.height, surface[0], surface[1],
-                                   flow.data());
+            FlowField::computeFlow(brightness.data(), resX, p.width, p.height, surface[0],
+                                   surface[1], flow.data());
             FlowField::encode(flow.data(), count, rgb.data());
 
             const float nan = std::numeric_limits<float>::quiet_NaN();

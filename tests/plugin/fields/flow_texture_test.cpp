@@ -257,13 +257,14 @@ TEST_F(FlowTexture, StructureInThePicturesTopRowsFlowsInTheTopRowsOfTheScreen) {
         for (int col = 0; col < kSide; ++col) {
             uint8_t* p = &rows[(static_cast<size_t>(memoryRow) * kSide + col) * 4];
             const bool structured = pictureRow < 4;
-            p[0] = p[1] = p[2] = structured ? static_cast<uint8_t>(40 * pictureRow + 12 * (col % 5)) : 90;
+            p[0] = p[1] = p[2] =
+                structured ? static_cast<uint8_t>(40 * pictureRow + 12 * (col % 5)) : 90;
         }
     }
     std::vector<std::unique_ptr<MemoryTexture>> pictures;
     TextureTable& table = gTextureMap[gl->context()];
-    for (const char* name : {"bg", "waterbrush_tube", "watercolor_mask1", "watercolor_mask2",
-                             "watercolor_mask3"}) {
+    for (const char* name :
+         {"bg", "waterbrush_tube", "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"}) {
         pictures.push_back(std::make_unique<MemoryTexture>(4, 4, std::vector<uint8_t>(64, 200)));
         table[name] = pictures.back().get();
     }

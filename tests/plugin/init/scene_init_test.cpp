@@ -95,8 +95,10 @@ std::vector<std::string> expectedCalls(const std::map<std::string, SharedTexture
         TextureRegistryCall c;
         c.op = row.kind;
         c.name = row.registeredName;
-        if (row.kind == TextureKind::Id) c.textureId = t->mTextureId;
-        else c.pixels = t->getPixels();
+        if (row.kind == TextureKind::Id)
+            c.textureId = t->mTextureId;
+        else
+            c.pixels = t->getPixels();
         c.width = t->mTextureWidth;
         c.height = t->mTextureHeight;
         calls.push_back(c);
@@ -182,7 +184,8 @@ TEST_F(SceneInitTest, MissingOrNullPicturesAreRegisteredFromTheFallback) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"mask2 missing", "watercolor_mask2", true, std::vector<std::string>(3, notFound("watercolor_mask2"))},
+        {"mask2 missing", "watercolor_mask2", true,
+         std::vector<std::string>(3, notFound("watercolor_mask2"))},
         {"noise null", "watercolor_noise", false, {}},
         {"background missing", "bg", true, std::vector<std::string>(4, notFound("bg"))},
         {"background null", "bg", false, {}},
@@ -194,8 +197,10 @@ TEST_F(SceneInitTest, MissingOrNullPicturesAreRegisteredFromTheFallback) {
         scene->mWidth = 120;
         scene->mHeight = 200;
         for (auto& p : pictures) table()[p.first] = p.second.get();
-        if (c.remove) table().erase(c.hostName);
-        else table()[c.hostName] = nullptr;
+        if (c.remove)
+            table().erase(c.hostName);
+        else
+            table()[c.hostName] = nullptr;
         MemoryTexture* fallback = giveFallback();
         platform::LogCapture log;
 
@@ -237,8 +242,10 @@ TEST_F(SceneInitTest, APictureWithNoRecordAtAllIsLeftUnregisteredAndDrawingGoesO
         scene->mWidth = 120;
         scene->mHeight = 200;
         for (auto& p : pictures) table()[p.first] = p.second.get();
-        if (c.remove) table().erase(c.hostName);
-        else table()[c.hostName] = nullptr;
+        if (c.remove)
+            table().erase(c.hostName);
+        else
+            table()[c.hostName] = nullptr;
         platform::LogCapture log;
 
         scene->onInit();

@@ -91,8 +91,8 @@ TEST(FrameClock, CombinesSigned32BitDifferencesInSinglePrecision) {
         {at(0, 999789542), at(2, 0), 0x3f8006e6u},            // S = 2, N < 0
         {at(5, 0), at(1005, 608428982), 0x447a26f0u},         // 1000.6084
         {at(0, 0), at(0, 0), 0x00000000u},
-        {at(0, 0), at((1LL << 32) + 3, 0), 0x40400000u},      // seconds wrap at 32 bits
-        {at(7, 500000000), at(6, 0), 0xbfc00000u},            // clock went back: -1.5
+        {at(0, 0), at((1LL << 32) + 3, 0), 0x40400000u},  // seconds wrap at 32 bits
+        {at(7, 500000000), at(6, 0), 0xbfc00000u},        // clock went back: -1.5
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bits(AnimationManager::frameTime(c.start, c.current)), c.expected)
@@ -111,7 +111,8 @@ TEST_F(AnimationManagerTest, UpdateReadsTheRealTimeClockAndPublishesTheFrameTime
 
     manager.update();  // empty list: the time is published all the same
 
-    EXPECT_GE(static_cast<long long>(zo::Timer::mCurrentCnt.tv_sec), static_cast<long long>(now.tv_sec));
+    EXPECT_GE(static_cast<long long>(zo::Timer::mCurrentCnt.tv_sec),
+              static_cast<long long>(now.tv_sec));
     EXPECT_EQ(bits(zo::IAnimationManager::mNow),
               bits(AnimationManager::frameTime(zo::Timer::mStartingCnt, zo::Timer::mCurrentCnt)));
     EXPECT_GE(zo::IAnimationManager::mNow, 3.0f);

@@ -86,8 +86,7 @@ protected:
 
     // Frames until the scene rests, at most limit; the last frame's screen.
     std::vector<uint8_t> drawUntilRest(int limit = 2000) {
-        for (int k = 0; k < limit && driver.drawFrame(); ++k) {
-        }
+        for (int k = 0; k < limit && driver.drawFrame(); ++k) {}
         return screen();
     }
     void tap(float x, float y) {

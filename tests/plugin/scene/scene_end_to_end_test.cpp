@@ -151,7 +151,8 @@ double changedShare(const std::vector<uint8_t>& screen, const std::vector<uint8_
     size_t changed = 0;
     for (size_t i = 0; i + 3 < screen.size(); i += 4) {
         bool differs = false;
-        for (int c = 0; c < 3; ++c) differs = differs || std::abs(screen[i + c] - reference[i + c]) > 12;
+        for (int c = 0; c < 3; ++c)
+            differs = differs || std::abs(screen[i + c] - reference[i + c]) > 12;
         changed += differs ? 1 : 0;
     }
     return static_cast<double>(changed) / static_cast<double>(screen.size() / 4);
@@ -185,7 +186,8 @@ TEST_F(SceneEndToEnd, FadeOutWashesThePaintingAwayInAHostThatStopsAtRest) {
         scene.callTouch(hostkit::kOnTouchDown, 0.5f, 0.45f);
         scene.callTouch(hostkit::kOnTouchUp, 0.5f, 0.45f);
         scene.callTouch(hostkit::kOnTouchDown, 0.2f, 0.2f);
-        for (int i = 1; i <= 6; ++i) scene.callTouch(hostkit::kOnTouchMove, 0.2f + 0.1f * i, 0.2f + 0.1f * i);
+        for (int i = 1; i <= 6; ++i)
+            scene.callTouch(hostkit::kOnTouchMove, 0.2f + 0.1f * i, 0.2f + 0.1f * i);
         scene.callTouch(hostkit::kOnTouchUp, 0.8f, 0.8f);
         if (c.framesBeforeFade == 0) {
             EXPECT_EQ(framesUntilRest(scene, 500), 71);

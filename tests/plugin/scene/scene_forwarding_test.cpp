@@ -49,8 +49,12 @@ std::vector<uint32_t> matrixBits(const float* m) {
     return out;
 }
 
-const char* const kPictures[] = {"bg", "watercolor_noise", "waterbrush_tube",
-                                 "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
+const char* const kPictures[] = {"bg",
+                                 "watercolor_noise",
+                                 "waterbrush_tube",
+                                 "watercolor_mask1",
+                                 "watercolor_mask2",
+                                 "watercolor_mask3"};
 
 TEST(TouchPixel, TruncatesTowardZeroAndSaturates) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -65,10 +69,10 @@ TEST(TouchPixel, TruncatesTowardZeroAndSaturates) {
         {1920, 0.25f, 480},
         {1080, 0.9999f, 1079},
         {1920, 0.9999f, 1919},
-        {1080, -0.0001f, 0},     // toward zero, not down
-        {1080, -0.5f, -540},     // outside the surface: passed on as is
+        {1080, -0.0001f, 0},  // toward zero, not down
+        {1080, -0.5f, -540},  // outside the surface: passed on as is
         {1080, 2.0f, 2160},
-        {16777217, 1.0f, 16777216},  // the extent is taken as a float first
+        {16777217, 1.0f, 16777216},      // the extent is taken as a float first
         {1, 2147483520.0f, 2147483520},  // largest float below 2^31
         {1, -2147483648.0f, INT32_MIN},
         {1, 2147483648.0f, INT32_MAX},
@@ -90,7 +94,8 @@ protected:
     void SetUp() override {
         testsupport::GLTest::SetUp();
         for (const char* name : kPictures) {
-            pictures.push_back(std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
+            pictures.push_back(
+                std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
             gTextureMap[gl->context()][name] = pictures.back().get();
         }
         scene = new WaterColorScene;
@@ -130,15 +135,96 @@ TEST_F(SceneForwarding, TouchOperationsPassTheirActionWithThePositionInPixels) {
         Vec2f lastDrop;  // drop coordinates: y upwards
     };
     const Step steps[] = {
-        {"hover enter", &WaterColorScene::onHoverEnter, 0.5f, 0.25f, false, true, {540, 480}, {0, 0}, 0, {0, 0}},
-        {"hover exit", &WaterColorScene::onHoverExit, 0.1f, 0.1f, false, false, {540, 480}, {0, 0}, 0, {0, 0}},
-        {"alt touch down", &WaterColorScene::onAltTouchDown, 0.25f, 0.5f, true, false, {270, 960}, {270, 960}, 1, {270, 960}},
-        {"touch move", &WaterColorScene::onTouchMove, 0.75f, 0.5f, true, false, {810, 960}, {270, 960}, -1, {0, 0}},
-        {"alt touch move", &WaterColorScene::onAltTouchMove, 0.75f, 0.75f, true, false, {810, 1440}, {270, 960}, -1, {0, 0}},
-        {"touch up", &WaterColorScene::onTouchUp, 0.9999f, 0.9999f, false, false, {810, 1440}, {270, 960}, -1, {1079, 1}},
-        {"touch down", &WaterColorScene::onTouchDown, -0.0001f, 0.5f, true, false, {0, 960}, {0, 960}, -1, {0, 960}},
-        {"alt touch up", &WaterColorScene::onAltTouchUp, 0.1f, 0.1f, false, false, {0, 960}, {0, 960}, -1, {108, 1728}},
-        {"hover move", &WaterColorScene::onHoverMove, 0.5f, 0.5f, false, true, {540, 960}, {0, 960}, -1, {540, 960}},
+        {"hover enter",
+         &WaterColorScene::onHoverEnter,
+         0.5f,
+         0.25f,
+         false,
+         true,
+         {540, 480},
+         {0, 0},
+         0,
+         {0, 0}},
+        {"hover exit",
+         &WaterColorScene::onHoverExit,
+         0.1f,
+         0.1f,
+         false,
+         false,
+         {540, 480},
+         {0, 0},
+         0,
+         {0, 0}},
+        {"alt touch down",
+         &WaterColorScene::onAltTouchDown,
+         0.25f,
+         0.5f,
+         true,
+         false,
+         {270, 960},
+         {270, 960},
+         1,
+         {270, 960}},
+        {"touch move",
+         &WaterColorScene::onTouchMove,
+         0.75f,
+         0.5f,
+         true,
+         false,
+         {810, 960},
+         {270, 960},
+         -1,
+         {0, 0}},
+        {"alt touch move",
+         &WaterColorScene::onAltTouchMove,
+         0.75f,
+         0.75f,
+         true,
+         false,
+         {810, 1440},
+         {270, 960},
+         -1,
+         {0, 0}},
+        {"touch up",
+         &WaterColorScene::onTouchUp,
+         0.9999f,
+         0.9999f,
+         false,
+         false,
+         {810, 1440},
+         {270, 960},
+         -1,
+         {1079, 1}},
+        {"touch down",
+         &WaterColorScene::onTouchDown,
+         -0.0001f,
+         0.5f,
+         true,
+         false,
+         {0, 960},
+         {0, 960},
+         -1,
+         {0, 960}},
+        {"alt touch up",
+         &WaterColorScene::onAltTouchUp,
+         0.1f,
+         0.1f,
+         false,
+         false,
+         {0, 960},
+         {0, 960},
+         -1,
+         {108, 1728}},
+        {"hover move",
+         &WaterColorScene::onHoverMove,
+         0.5f,
+         0.5f,
+         false,
+         true,
+         {540, 960},
+         {0, 960},
+         -1,
+         {540, 960}},
     };
     size_t drops = 0;
     for (const Step& s : steps) {
@@ -174,7 +260,8 @@ TEST_F(SceneForwarding, FrameAnswersTrueUntilTheSetUpAndWhileDropsRemain) {
     const float tap[2] = {0.5f, 0.5f};
     scene->onTouchDown(tap);
     // A lone drop is removed on its 71st update.
-    for (int frame = 1; frame <= 70; ++frame) ASSERT_TRUE(scene->onDrawFrame()) << "frame " << frame;
+    for (int frame = 1; frame <= 70; ++frame)
+        ASSERT_TRUE(scene->onDrawFrame()) << "frame " << frame;
     EXPECT_FALSE(scene->onDrawFrame());
 }
 
@@ -276,7 +363,9 @@ protected:
         Lumora::LMTextureManager::ReleaseInstance();
         gTextureMap.erase(EGL_NO_CONTEXT);
     }
-    static std::vector<uint32_t> identityBits() { return matrixBits(zo::Drawable::mIdentityMatrix); }
+    static std::vector<uint32_t> identityBits() {
+        return matrixBits(zo::Drawable::mIdentityMatrix);
+    }
 
 private:
     float mProjection[16];
@@ -289,9 +378,9 @@ TEST_F(ProjectionTest, OrthographicMapsTheSurfaceOntoClipSpace) {
         uint32_t e0, e5;
     };
     const Case cases[] = {
-        {800, 600, 0x3b23d70au, 0x3b5a740eu},    // 0.0025, 0.0033333
+        {800, 600, 0x3b23d70au, 0x3b5a740eu},  // 0.0025, 0.0033333
         {1080, 1920, 0x3af2b9d6u, 0x3a888889u},
-        {-800, 600, 0xbb23d70au, 0x3b5a740eu},   // negative sizes stay finite
+        {-800, 600, 0xbb23d70au, 0x3b5a740eu},  // negative sizes stay finite
     };
     for (const Case& c : cases) {
         WaterColorScene scene;
@@ -305,7 +394,8 @@ TEST_F(ProjectionTest, OrthographicMapsTheSurfaceOntoClipSpace) {
         expected[12] = bits(-1.0f);
         expected[13] = bits(-1.0f);
         expected[15] = bits(1.0f);
-        EXPECT_EQ(matrixBits(zo::Drawable::mProjectionMatrix), expected) << c.width << " x " << c.height;
+        EXPECT_EQ(matrixBits(zo::Drawable::mProjectionMatrix), expected)
+            << c.width << " x " << c.height;
         EXPECT_EQ(matrixBits(zo::Drawable::mViewMatrix), identityBits());
     }
 }
@@ -318,7 +408,8 @@ TEST_F(ProjectionTest, OrthographicWithAZeroExtentKeepsTheMatrices) {
         scene.mWidth = size[0];
         scene.mHeight = size[1];
         scene.setOrthoProjection();
-        EXPECT_EQ(matrixBits(zo::Drawable::mProjectionMatrix), untouched) << size[0] << " x " << size[1];
+        EXPECT_EQ(matrixBits(zo::Drawable::mProjectionMatrix), untouched)
+            << size[0] << " x " << size[1];
         EXPECT_EQ(matrixBits(zo::Drawable::mViewMatrix), untouched);
     }
 }

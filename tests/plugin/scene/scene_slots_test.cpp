@@ -32,8 +32,12 @@ using hostkit::HostScene;
 using hostkit::Plugin;
 using hostkit::Slot;
 
-const char* const kPictures[] = {"bg", "watercolor_noise", "waterbrush_tube",
-                                 "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
+const char* const kPictures[] = {"bg",
+                                 "watercolor_noise",
+                                 "waterbrush_tube",
+                                 "watercolor_mask1",
+                                 "watercolor_mask2",
+                                 "watercolor_mask3"};
 
 uint32_t bits(float value) {
     uint32_t out;
@@ -84,7 +88,8 @@ protected:
         testsupport::GLTest::SetUp();
         ASSERT_TRUE(Plugin::instance().ok()) << Plugin::instance().error();
         for (const char* name : kPictures) {
-            pictures.push_back(std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
+            pictures.push_back(
+                std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
             table()[name] = pictures.back().get();
         }
         scene = std::make_unique<HostScene>(Plugin::instance().createScene());
@@ -98,7 +103,9 @@ protected:
         testsupport::GLTest::TearDown();
     }
     TextureTable& table() { return gTextureMap[gl->context()]; }
-    MemoryTexture& picture(const char* name) { return *static_cast<MemoryTexture*>(table().at(name)); }
+    MemoryTexture& picture(const char* name) {
+        return *static_cast<MemoryTexture*>(table().at(name));
+    }
     // Initialised and past the GL set-up.
     void ready() {
         scene->call(hostkit::kOnInit);
@@ -243,18 +250,18 @@ TEST_F(SceneSlots, ContextChangedSlotNotifiesTheRegistry) {
 TEST_F(SceneSlots, HostOnlySlotsLeaveTheSceneAlone) {
     ready();
     scene->callTouch(hostkit::kOnTouchDown, 0.5f, 0.5f);
-    const std::vector<unsigned char> before(static_cast<unsigned char*>(scene->object()),
-                                            static_cast<unsigned char*>(scene->object()) +
-                                                sizeof(hostkit::SceneFields));
+    const std::vector<unsigned char> before(
+        static_cast<unsigned char*>(scene->object()),
+        static_cast<unsigned char*>(scene->object()) + sizeof(hostkit::SceneFields));
     const std::vector<std::string> registered = registeredNames();
     platform::LogCapture log;
-    for (Slot slot : {hostkit::kHostOp1, hostkit::kHostOp16, hostkit::kHostOp17,
-                      hostkit::kHostOp18, hostkit::kHostOp19}) {
+    for (Slot slot : {hostkit::kHostOp1, hostkit::kHostOp16, hostkit::kHostOp17, hostkit::kHostOp18,
+                      hostkit::kHostOp19}) {
         scene->call(slot);
     }
-    const std::vector<unsigned char> after(static_cast<unsigned char*>(scene->object()),
-                                           static_cast<unsigned char*>(scene->object()) +
-                                               sizeof(hostkit::SceneFields));
+    const std::vector<unsigned char> after(
+        static_cast<unsigned char*>(scene->object()),
+        static_cast<unsigned char*>(scene->object()) + sizeof(hostkit::SceneFields));
     EXPECT_EQ(after, before);
     EXPECT_EQ(registeredNames(), registered);
     EXPECT_TRUE(log.lines().empty());
@@ -278,7 +285,8 @@ TEST_F(SceneSlots, ProjectionSlotsWriteTheEngineMatrices) {
     EXPECT_EQ(p[13], -1.0f);
     EXPECT_EQ(p[14], 0.0f);
     EXPECT_EQ(p[15], 1.0f);
-    EXPECT_EQ(std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
+    EXPECT_EQ(
+        std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
 
     for (float& v : zo::Drawable::mViewMatrix) v = 42.0f;
     scene->fields().aspect = 1.0f;
@@ -289,7 +297,8 @@ TEST_F(SceneSlots, ProjectionSlotsWriteTheEngineMatrices) {
     EXPECT_EQ(p[11], -1.0f);
     EXPECT_EQ(bits(p[14]), 0xc0000347u);
     EXPECT_EQ(p[15], 0.0f);
-    EXPECT_EQ(std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
+    EXPECT_EQ(
+        std::memcmp(zo::Drawable::mViewMatrix, zo::Drawable::mIdentityMatrix, sizeof savedView), 0);
 
     std::memcpy(zo::Drawable::mProjectionMatrix, savedProjection, sizeof savedProjection);
     std::memcpy(zo::Drawable::mViewMatrix, savedView, sizeof savedView);
@@ -398,15 +407,20 @@ unsigned char bind64(unsigned char info) { return ELF64_ST_BIND(info); }
 
 std::set<std::string> exportedSymbols(const char* path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) {
         *error = "not an ELF file";
         return {};
     }
     switch (file[EI_CLASS]) {
-        case ELFCLASS32: return definedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, bind32>(file, error);
-        case ELFCLASS64: return definedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, bind64>(file, error);
-        default: *error = "neither a 32-bit nor a 64-bit ELF file"; return {};
+        case ELFCLASS32:
+            return definedDynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, bind32>(file, error);
+        case ELFCLASS64:
+            return definedDynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, bind64>(file, error);
+        default:
+            *error = "neither a 32-bit nor a 64-bit ELF file";
+            return {};
     }
 }
 
@@ -415,7 +429,8 @@ TEST(PluginSymbols, OnlyCreateSceneIsExported) {
     std::set<std::string> names = exportedSymbols(WATERCOLOR_PLUGIN_PATH, &error);
     ASSERT_TRUE(error.empty()) << error;
     // Markers that some linkers define in every shared object.
-    for (const char* marker : {"_init", "_fini", "_edata", "_end", "__bss_start"}) names.erase(marker);
+    for (const char* marker : {"_init", "_fini", "_edata", "_end", "__bss_start"})
+        names.erase(marker);
     EXPECT_EQ(names, std::set<std::string>{"createScene"});
 }
 

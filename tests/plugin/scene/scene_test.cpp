@@ -40,8 +40,12 @@ static_assert(!std::has_virtual_destructor<SceneBase>::value, "");
 static_assert(std::has_virtual_destructor<WaterColorScene>::value, "");
 static_assert(std::is_base_of<zo::IAnimationManager, AnimationManager>::value, "");
 
-const char* const kPictures[] = {"bg", "watercolor_noise", "waterbrush_tube",
-                                 "watercolor_mask1", "watercolor_mask2", "watercolor_mask3"};
+const char* const kPictures[] = {"bg",
+                                 "watercolor_noise",
+                                 "waterbrush_tube",
+                                 "watercolor_mask1",
+                                 "watercolor_mask2",
+                                 "watercolor_mask3"};
 
 // A picture that reports its own destruction.
 class TrackedTexture : public MemoryTexture {
@@ -163,7 +167,8 @@ TEST(SceneWithoutContext, BindsToTheNullContextsTable) {
 
 TEST_F(SceneTest, ListsEachDistinctTextureOnceInNameOrder) {
     MemoryTexture a(1, 1, {}), b(1, 1, {});
-    table() = {{"bg", &b}, {"alpha", &a}, {"zeta", &a}, {"m1", nullptr}, {"m2", nullptr}, {"Z", &b}};
+    table() = {{"bg", &b},      {"alpha", &a},   {"zeta", &a},
+               {"m1", nullptr}, {"m2", nullptr}, {"Z", &b}};
     WaterColorScene scene;
     // Name order: "Z" < "alpha" < "bg" < "m1" < "m2" < "zeta".
     EXPECT_EQ(scene.mTextureList, (std::vector<SharedTexture*>{&b, &a, nullptr}));
@@ -223,7 +228,8 @@ TEST_F(SceneTest, DestructionReportsEachLeakedRegistryOnce) {
         {false, false, {}},
         {true, false, {"E/kiv.zo: WARNING: Renderer leaked!!!!!!!"}},
         {false, true, {"E/kiv.zo: WARNING: Shader leaked!!!!!!!"}},
-        {true, true,
+        {true,
+         true,
          {"E/kiv.zo: WARNING: Renderer leaked!!!!!!!", "E/kiv.zo: WARNING: Shader leaked!!!!!!!"}},
     };
     int handle = 0;
@@ -240,7 +246,8 @@ TEST_F(SceneTest, DestructionReportsEachLeakedRegistryOnce) {
 TEST_F(SceneTest, DestructionDeletesTheComponentAndItsGLObjects) {
     std::vector<std::unique_ptr<MemoryTexture>> pictures;
     for (const char* name : kPictures) {
-        pictures.push_back(std::make_unique<MemoryTexture>(16, 16, std::vector<uint8_t>(16 * 16 * 4, 128)));
+        pictures.push_back(
+            std::make_unique<MemoryTexture>(16, 16, std::vector<uint8_t>(16 * 16 * 4, 128)));
         table()[name] = pictures.back().get();
     }
     // The pictures' own textures belong to the host: make them first so the
