@@ -37,7 +37,8 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // False when there is no copy to read.
     bool copyPrevious(bool part, const Box& read);
     // The settings into the program's uniforms.
-    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY);
+    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY,
+                     const render::DrawnTexture& radial);
     // Draws the pass with settings s over the whole viewport, or only over
     // draw when part, within a scissor box of the caller's.
     void drawPass(const LMDrawBGAdvectWaterBrush::Settings& s, unsigned background, bool part,
@@ -55,6 +56,7 @@ struct LMDrawBGAdvectWaterBrush::GL {
     int uNoiseScalar = -1;
     int uRadialScalar = -1;
     int uHasVelocity = -1;
+    int uRadialTexel = -1;
     int uFlipBackground = -1;
     // The viewport of the pass being drawn.
     int viewport[4] = {0, 0, 0, 0};
