@@ -36,12 +36,14 @@ no_gl=(animation_manager_test drop_list_test drop_update_test fields_test
 layout=(scene_slots_test scene_test)
 # Minutes each under emulation, and they check pictures within tolerances
 # rather than exact values, or (the advect regions, a step back's replay) one
-# run against another on the same machine: left to the native runs.
+# run against another on the same machine: left to the native runs. The lost
+# context's programs (15 to 50 s a test emulated) hold GL bookkeeping that no
+# CPU changes; the scene's whole life through the plug-in stays in.
 slow_gl=(watercolor_look_test watercolor_frames frame_setup_test frame_passes_test
          frame_resize_test frame_context_test frame_commands_test advect_region_test
          composite_test radial_brush_test advect_pass_test look_layer_test
          renderer_lifecycle_test shader_program_test paint_session_test
-         paint_on_pictures_test)
+         paint_on_pictures_test painting_survival_test)
 
 join() { local IFS='|'; echo "$*"; }
 

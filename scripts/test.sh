@@ -32,5 +32,32 @@ esac
 
 jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
+
+# The web page's test spends its minutes waiting on the page's own 60 Hz
+# clock, not computing (35 CPU-seconds in 160 s on two cores): it starts as
+# soon as the host program it compares with is built and runs beside the
+# rest of the build and the suite, which would otherwise wait for it.
+# ctest in the test's own folder reads only that folder's tests, so it never
+# lists the test programs still being built.
+web_pid=
+web_tests=$build/web/tests
+web_log=$build/web-test.log
+if [ "$preset" = default ] && [ -f "$web_tests/CTestTestfile.cmake" ]; then
+  cmake --build "$build" -j"$jobs" --target watercolor-host
+  ctest --test-dir "$web_tests" --output-on-failure --timeout 900 >"$web_log" 2>&1 &
+  web_pid=$!
+  # A failed build below must not leave the page test running on its own.
+  trap 'if [ -n "$web_pid" ]; then kill "$web_pid" 2>/dev/null || true; fi' EXIT
+fi
+
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+status=0
+if [ -n "$web_pid" ]; then
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 -LE '^web$' || status=$?
+  wait "$web_pid" || status=$?
+  web_pid=
+  cat "$web_log"
+else
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 || status=$?
+fi
+exit "$status"
