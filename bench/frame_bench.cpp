@@ -16,6 +16,7 @@
 #include "kivcommon/render/RenderStatistics.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
+#include "support/FrameRig.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 #include "support/SteadyGesture.h"
@@ -48,17 +49,11 @@ size_t steadyFrame(WaterColorComponent& component, SteadyGesture& gesture, size_
     return drawn;
 }
 
-// The timed frame and its reference as functions of their own, so that a
-// profile tells them apart: under callgrind with LP_NUM_THREADS=0
-// llvmpipe rasterizes on the calling thread, inside the pixel read, and
-// each one's inclusive instruction count is all it costs.
+// The timed frame as a function of its own, as timedReference is, so that
+// a profile tells the two apart.
 [[gnu::noinline]] size_t timedFrame(WaterColorComponent& component, SteadyGesture& gesture,
                                     size_t drops) {
     return steadyFrame(component, gesture, drops);
-}
-[[gnu::noinline]] void timedReference(ReferencePass& reference) {
-    reference.draw();
-    finishWithPixelRead();
 }
 
 // Under `valgrind --tool=callgrind --instr-atstart=no` only the first
@@ -79,29 +74,13 @@ void instrument(bool on) {
 }
 
 void fullFrame(benchmark::State& state, int width, int height, int drops) {
-    BenchGL gl(width, height);
-    if (!gl.ok()) {
-        state.SkipWithError(gl.error().c_str());
-        return;
-    }
-    ReferencePass reference;
-    if (!reference.create(width, height, 0.6f, 0.025f)) {
-        state.SkipWithError("reference pass does not build");
-        return;
-    }
-    platform::LogCapture log;
-    auto scene = std::make_unique<hostkit::ComponentSession>(width, height);
+    FrameRig rig(width, height);
+    if (!rig.start(state)) return;
+    ReferencePass& reference = rig.reference;
+    std::unique_ptr<hostkit::ComponentSession>& scene = rig.scene;
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
     const size_t target = static_cast<size_t>(drops);
-
-    // Background only, then the GL set-up.
-    scene->frame();
-    scene->frame();
-    if (!component.isGLReady()) {
-        state.SkipWithError("the component did not set up GL");
-        return;
-    }
     if (drops > 0) gesture.begin(component);
     for (int k = 0; k < kWarmUpFrames; ++k) {
         steadyFrame(component, gesture, target);
@@ -110,8 +89,8 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
             finishWithPixelRead();
         }
     }
-    if (!firstLogLine(log).empty()) {
-        state.SkipWithError(firstLogLine(log).c_str());
+    if (!firstLogLine(rig.log).empty()) {
+        state.SkipWithError(firstLogLine(rig.log).c_str());
         return;
     }
 
@@ -123,22 +102,17 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
     int timed = 0;
     for (auto _ : state) {
         if (timed == 0) instrument(true);
-        const double c0 = processCpuSeconds();
-        const Clock::time_point t0 = Clock::now();
-        timedReference(reference);
-        const Clock::time_point t1 = Clock::now();
-        const double c1 = processCpuSeconds();
-        drawn += static_cast<double>(timedFrame(component, gesture, target));
-        const Clock::time_point t2 = Clock::now();
-        const double c2 = processCpuSeconds();
+        const BesideTimes one = timeBesideReference(reference, [&] {
+            drawn += static_cast<double>(timedFrame(component, gesture, target));
+        });
         if (++timed == kProfiledFrames) instrument(false);
-        referenceTimes.push_back(seconds(t0, t1));
-        frameTimes.push_back(seconds(t1, t2));
-        ratios.push_back(seconds(t1, t2) / seconds(t0, t1));
-        referenceCpu.push_back(c1 - c0);
-        frameCpu.push_back(c2 - c1);
-        if (c1 > c0) cpuRatios.push_back((c2 - c1) / (c1 - c0));
-        state.SetIterationTime(seconds(t1, t2));
+        referenceTimes.push_back(one.referenceWall);
+        frameTimes.push_back(one.wall);
+        ratios.push_back(one.wall / one.referenceWall);
+        referenceCpu.push_back(one.referenceCpu);
+        frameCpu.push_back(one.cpu);
+        if (one.referenceCpu > 0.0) cpuRatios.push_back(one.cpu / one.referenceCpu);
+        state.SetIterationTime(one.wall);
     }
     const double frameMs = median(frameTimes) * 1e3;
     const double referenceMs = median(referenceTimes) * 1e3;
@@ -163,31 +137,17 @@ void fullFrame(benchmark::State& state, int width, int height, int drops) {
 // drop pass with the advection that follows it (paintDrops), the advection
 // alone once more, and the composite, as drawScene issues them.
 void framePasses(benchmark::State& state, int width, int height, int drops) {
-    BenchGL gl(width, height);
-    if (!gl.ok()) {
-        state.SkipWithError(gl.error().c_str());
-        return;
-    }
-    ReferencePass reference;
-    if (!reference.create(width, height, 0.6f, 0.025f)) {
-        state.SkipWithError("reference pass does not build");
-        return;
-    }
-    platform::LogCapture log;
-    auto scene = std::make_unique<hostkit::ComponentSession>(width, height);
+    FrameRig rig(width, height);
+    if (!rig.start(state)) return;
+    ReferencePass& reference = rig.reference;
+    std::unique_ptr<hostkit::ComponentSession>& scene = rig.scene;
     WaterColorComponent& component = scene->component();
     SteadyGesture gesture(width, height);
     const size_t target = static_cast<size_t>(drops);
-    scene->frame();
-    scene->frame();
-    if (!component.isGLReady()) {
-        state.SkipWithError("the component did not set up GL");
-        return;
-    }
     if (drops > 0) gesture.begin(component);
     for (int k = 0; k < kWarmUpFrames; ++k) steadyFrame(component, gesture, target);
-    if (!firstLogLine(log).empty()) {
-        state.SkipWithError(firstLogLine(log).c_str());
+    if (!firstLogLine(rig.log).empty()) {
+        state.SkipWithError(firstLogLine(rig.log).c_str());
         return;
     }
 

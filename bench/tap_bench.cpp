@@ -17,6 +17,7 @@
 #include "component/WaterColorComponent.h"
 #include "support/BenchGL.h"
 #include "support/CpuTime.h"
+#include "support/FrameRig.h"
 #include "support/LogCheck.h"
 #include "support/Report.h"
 #include "testkit/ComponentProbe.h"
@@ -28,19 +29,6 @@ namespace {
 // More than a tap ever takes to dry; a scene still asking for frames by
 // then is reported as an error rather than timed.
 constexpr int kFrameLimit = 600;
-
-struct Sums {
-    double wall = 0.0;
-    double cpu = 0.0;
-    double referenceWall = 0.0;
-    double referenceCpu = 0.0;
-    void add(const Sums& o) {
-        wall += o.wall;
-        cpu += o.cpu;
-        referenceWall += o.referenceWall;
-        referenceCpu += o.referenceCpu;
-    }
-};
 
 // Frames until the scene rests, none of them timed: after the set-up, and
 // after a reset, whose next frames prime the cleared targets.
@@ -59,8 +47,8 @@ bool settle(hostkit::ComponentSession& scene) {
 // look layer. Sums over the spreading frames, each as a ratio to the
 // references beside them, in wall and CPU time: drop pass, composite.
 struct PassSums {
-    Sums drops;
-    Sums composite;
+    BesideTimes drops;
+    BesideTimes composite;
 };
 bool splitTap(hostkit::ComponentSession& scene, ReferencePass& reference, PassSums& out) {
     WaterColorComponent& component = scene.component();
@@ -105,28 +93,13 @@ bool splitTap(hostkit::ComponentSession& scene, ReferencePass& reference, PassSu
 }
 
 void cornerTap(benchmark::State& state, int width, int height) {
-    BenchGL gl(width, height);
-    if (!gl.ok()) {
-        state.SkipWithError(gl.error().c_str());
-        return;
-    }
-    ReferencePass reference;
-    if (!reference.create(width, height, 0.6f, 0.025f)) {
-        state.SkipWithError("reference pass does not build");
-        return;
-    }
-    platform::LogCapture log;
-    auto scene = std::make_unique<hostkit::ComponentSession>(width, height);
+    FrameRig rig(width, height);
+    if (!rig.start(state)) return;
+    ReferencePass& reference = rig.reference;
+    std::unique_ptr<hostkit::ComponentSession>& scene = rig.scene;
     WaterColorComponent& component = scene->component();
-    // Background only, then the GL set-up; then one tap that is not timed,
-    // so that the timed ones find the programs' code made, as any tap but
-    // a process's first does.
-    scene->frame();
-    scene->frame();
-    if (!component.isGLReady()) {
-        state.SkipWithError("the component did not set up GL");
-        return;
-    }
+    // One tap that is not timed, so that the timed ones find the programs'
+    // code made, as any tap but a process's first does.
     scene->tap(kTap.x, kTap.y);
     if (!settle(*scene)) {
         state.SkipWithError("the scene did not come to rest after a tap");
@@ -142,25 +115,18 @@ void cornerTap(benchmark::State& state, int width, int height) {
             return;
         }
         scene->tap(kTap.x, kTap.y);
-        Sums spread;
-        Sums all;
+        BesideTimes spread;
+        BesideTimes all;
         std::vector<double> referenceCpu;
         int frames = 0;
         bool resting = false;
         double iterationSeconds = 0.0;
         while (!resting && frames < kFrameLimit) {
-            const double c0 = processCpuSeconds();
-            const Clock::time_point t0 = Clock::now();
-            reference.draw();
-            finishWithPixelRead();
-            const Clock::time_point t1 = Clock::now();
-            const double c1 = processCpuSeconds();
-            resting = !scene->frame();
-            finishWithPixelRead();
-            const Clock::time_point t2 = Clock::now();
-            const double c2 = processCpuSeconds();
+            const BesideTimes one = timeBesideReference(reference, [&] {
+                resting = !scene->frame();
+                finishWithPixelRead();
+            });
             ++frames;
-            const Sums one{seconds(t1, t2), c2 - c1, seconds(t0, t1), c1 - c0};
             all.add(one);
             if (frames >= kSpreadFirst && frames <= kSpreadLast) spread.add(one);
             referenceCpu.push_back(one.referenceCpu);
@@ -189,8 +155,8 @@ void cornerTap(benchmark::State& state, int width, int height) {
         state.SkipWithError("the scene did not come to rest after the split tap");
         return;
     }
-    if (!firstLogLine(log).empty()) {
-        state.SkipWithError(firstLogLine(log).c_str());
+    if (!firstLogLine(rig.log).empty()) {
+        state.SkipWithError(firstLogLine(rig.log).c_str());
         return;
     }
     state.counters["drops_ratio"] = passes.drops.wall / passes.drops.referenceWall;

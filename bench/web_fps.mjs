@@ -22,23 +22,12 @@
 // its paint model, the same code as the module's, tells how many moves a
 // frame the circling finger needs to hold 100 drops at this size. Without
 // it, --moves-per-frame (default 2.5) is used.
-import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { Browser, sleep } from '../web/tests/cdp.mjs';
+import { findChromium, readOptions, serve } from '../web/tests/site.mjs';
 
-const options = { site: '', chromium: process.env.CHROMIUM || '', frames: '120', movesPerFrame: '', rows: '' };
-for (let i = 2; i < process.argv.length; i += 2) {
-  const key = process.argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
-  if (!(key in options) || process.argv[i + 1] === undefined) {
-    console.error('usage: node bench/web_fps.mjs --site DIR [--chromium PATH] [--frames N] [--moves-per-frame R] [--rows FILE]');
-    process.exit(2);
-  }
-  options[key] = process.argv[i + 1];
-}
-if (!options.site) {
-  console.error('web_fps: --site DIR is required');
-  process.exit(2);
-}
+const options = readOptions({ site: '', chromium: process.env.CHROMIUM || '', frames: '120', movesPerFrame: '', rows: '' },
+  'node bench/web_fps.mjs --site DIR [--chromium PATH] [--frames N] [--moves-per-frame R] [--rows FILE]', 'web_fps');
 
 // A 1080 x 1920 canvas: the page's canvas fills the viewport at the
 // device's pixel ratio.
@@ -64,30 +53,6 @@ function movesPerFrame() {
     throw new Error(`no paint/drops:${DROPS} row with moves_per_frame in ${options.rows}`);
   }
   return { rate: 2.5, from: 'the default' };
-}
-
-function findChromium() {
-  if (options.chromium) return options.chromium;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
-  }
-  return '';
-}
-
-function serve(site) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [new URL('../web/tools/serve.mjs', import.meta.url).pathname, site, '0'],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`server exited (${code})`)));
-    server.stdout.setEncoding('utf8');
-    server.stdout.once('data', (line) => {
-      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
-      if (address) resolve({ server, url: address[0] });
-      else reject(new Error(`server said: ${line}`));
-    });
-  });
 }
 
 // Installed before the page's scripts: keeps the module when the page makes
@@ -165,7 +130,7 @@ function summary({ starts, busy }) {
 const fixed = (value, digits) => value.toFixed(digits);
 
 async function main() {
-  const chromium = findChromium();
+  const chromium = findChromium(options.chromium);
   if (!chromium) throw new Error('no chromium on PATH (scripts/install-deps.sh installs it; or pass --chromium PATH)');
   const { rate, from } = movesPerFrame();
   const { server, url } = await serve(options.site);

@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite.
 #   scripts/test.sh              GCC, warnings as errors
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer
-#   scripts/test.sh --clang      Clang, warnings as errors
+#   scripts/test.sh --clang      Clang, warnings as errors (the suite less what
+#                                only the GL driver decides)
 # The web page's test (Emscripten, headless Chromium) runs in the first only:
 # it builds its own WebAssembly module whatever the host compiler.
 set -euo pipefail
@@ -11,6 +12,7 @@ cd "$(dirname "$0")/.."
 # Each variant is a configure preset of CMakePresets.json, built in its folder.
 preset=default
 build=build
+ctest_filter=()
 case "${1:-}" in
   "") ;;
   --sanitize)
@@ -26,6 +28,11 @@ case "${1:-}" in
   --clang)
     preset=clang
     build=build-clang
+    # What only the driver decides is not run again under the second
+    # compiler: the renderer programs' second run under GL name reuse, the
+    # look's picture measures and the window's synthetic input (GCC's run
+    # and the sanitizers' hold them), a minute on two cores.
+    ctest_filter=(-LE '^(namereuse|paint_on_pictures_test|paint_under_xvfb)$')
     ;;
   *) echo "usage: $0 [--sanitize|--clang]" >&2; exit 2 ;;
 esac
@@ -58,6 +65,6 @@ if [ -n "$web_pid" ]; then
   web_pid=
   cat "$web_log"
 else
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 || status=$?
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 ${ctest_filter[@]+"${ctest_filter[@]}"} || status=$?
 fi
 exit "$status"

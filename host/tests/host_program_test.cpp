@@ -1,11 +1,9 @@
 // Runs the built watercolor-host as a user would and looks at what it
 // leaves behind.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using hosttest::listTree;
 using hosttest::Outcome;
 using hosttest::quote;
 using hosttest::readText;
@@ -43,37 +42,14 @@ int countLines(const std::string& text) {
     return lines;
 }
 
-class HostProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/watercolor-host-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+// A cross build starts the program through the emulator that runs the tests.
+std::string emulator() {
+    return *WATERCOLOR_HOST_EMULATOR ? quote(WATERCOLOR_HOST_EMULATOR) + " " : "";
+}
 
-    // environment: "NAME=VALUE ..." for env; shell: commands run first, in
-    // the same shell (ulimit); stdoutTo: where standard output goes instead
-    // of being kept.
-    Outcome run(const std::vector<std::string>& arguments, const std::string& environment = "",
-                const std::string& shell = "", const std::string& stdoutTo = "") {
-        std::string command = shell.empty() ? "" : shell + "; ";
-        command += environment.empty() ? "" : "env " + environment + " ";
-        if (*WATERCOLOR_HOST_EMULATOR) command += quote(WATERCOLOR_HOST_EMULATOR) + " ";
-        command += quote(WATERCOLOR_HOST_PROGRAM);
-        for (const std::string& a : arguments) command += " " + quote(a);
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        command +=
-            " >" + quote(stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + quote(err.string());
-        Outcome r;
-        const int status = std::system(command.c_str());
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readText(out);
-        r.err = readText(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
+class HostProgram : public hosttest::ProgramRun {
+protected:
+    HostProgram() : ProgramRun("watercolor-host-test", WATERCOLOR_HOST_PROGRAM, emulator()) {}
 
     // A quick render at a small size; extra arguments follow.
     Outcome render(const fs::path& out, std::vector<std::string> extra = {}) {
@@ -94,8 +70,6 @@ protected:
         writeText(path, text);
         return path;
     }
-
-    fs::path dir;
 };
 
 // Mean absolute difference of the colour channels over a square.
@@ -471,17 +445,6 @@ TEST_F(HostProgram, PaintsAgainAfterContextLossAndNewSize) {
     EXPECT_GT(meanDifference(final, loadPng(dir / "small" / "final.png"), 100, 120, 5), 6.0);
 }
 
-// Names in a folder and its subfolders, relative to it, sorted.
-std::vector<std::string> listTree(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.push_back(fs::relative(entry.path(), folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every file of a folder with its bytes, to see that a failed run changed
 // nothing.
 std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& folder) {
@@ -574,24 +537,6 @@ TEST_F(HostProgram, EveryKeepsEarlierFramesUntilNewOnesAreIn) {
                                         "frames/frame-00002.png"}));
 }
 
-// Starts the program with its output in files, for signals to reach it.
-pid_t spawnHost(const std::vector<std::string>& arguments, const fs::path& out,
-                const fs::path& err) {
-    std::vector<std::string> all = {WATERCOLOR_HOST_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
-
 TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
     const fs::path earlier = dir / "earlier";
     ASSERT_EQ(render(earlier, {"--size", "96x64", "--frames", "4", "--every", "2"}).status, 0);
@@ -608,9 +553,9 @@ TEST_F(HostProgram, SignalStopsTheRunAndRemovesWhatItWrote) {
     };
     for (const Case& c : cases) {
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const pid_t pid = spawnHost({"render", "--quiet", "--size", "96x64", "--frames", "1000000",
-                                     "--every", "1", "--out", c.out.string()},
-                                    out, err);
+        const pid_t pid = spawn({"render", "--quiet", "--size", "96x64", "--frames", "1000000",
+                                 "--every", "1", "--out", c.out.string()},
+                                out, err);
         ASSERT_GT(pid, 0);
         // Until it is well into writing frames, in its work folder.
         const std::string work = ".watercolor-host-" + std::to_string(pid) + "-";
@@ -652,9 +597,9 @@ TEST_F(HostProgram, SignalStopsEveryRenderOfABatch) {
     }
     const fs::path out = dir / "batch", stdoutFile = dir / "stdout.txt",
                    stderrFile = dir / "stderr.txt";
-    const pid_t pid = spawnHost({"render", "--quiet", "--bg", (dir / "photos").string(), "--jobs",
-                                 "2", "--frames", "1000000", "--every", "1", "--out", out.string()},
-                                stdoutFile, stderrFile);
+    const pid_t pid = spawn({"render", "--quiet", "--bg", (dir / "photos").string(), "--jobs", "2",
+                             "--frames", "1000000", "--every", "1", "--out", out.string()},
+                            stdoutFile, stderrFile);
     ASSERT_GT(pid, 0);
     // Until both running renders are writing frames.
     auto writing = [&]() {
@@ -862,7 +807,7 @@ TEST_F(HostProgram, StandardOutputThatCannotBeWrittenIsAnError) {
              "device"},
     };
     for (const Case& c : cases) {
-        const Outcome r = run(c.arguments, "", "", "/dev/full");
+        const Outcome r = run(c.arguments, "", "", ">" + quote("/dev/full"));
         EXPECT_EQ(r.status, 1) << c.arguments.back();
         EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n") << c.arguments.back();
     }
@@ -1101,7 +1046,7 @@ TEST_F(HostProgram, OutDashWritesOnlyThePictureToStandardOutput) {
                                              "--frames", "12",      "--seed", "4"};
     std::vector<std::string> piped = common;
     piped.insert(piped.end(), {"--out", "-"});
-    const Outcome r = run(piped, "", "", png.string());
+    const Outcome r = run(piped, "", "", ">" + quote(png.string()));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.rfind("rendered 12 frames at 96x64", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("picture:   standard output\n"), std::string::npos) << r.err;

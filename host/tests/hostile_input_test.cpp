@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,8 +30,6 @@
 #include "host/tests/ProgramRun.h"
 #include "host/tests/TestPictures.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,6 +48,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+using hosttest::listTree;
 using hosttest::Outcome;
 using hosttest::quote;
 using hosttest::readText;
@@ -69,64 +67,15 @@ std::vector<std::string> hiddenEntries(const fs::path& folder) {
     return names;
 }
 
-std::vector<std::string> listTree(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.push_back(fs::relative(entry.path(), folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-class HostileInput : public ::testing::Test {
+class HostileInput : public hosttest::ProgramRun {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/watercolor-hostile-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // A run that hangs is ended, and shows as a status of 124.
+    HostileInput()
+        : ProgramRun("watercolor-hostile-test", WATERCOLOR_HOST_PROGRAM, "exec timeout -k 5 60 ") {}
 
-    // prefix: shell commands run first in the same shell (ulimit);
-    // redirections: what follows the command instead of the output files.
-    Outcome run(const std::vector<std::string>& arguments, const std::string& prefix = "",
-                const std::string& redirections = "") {
-        std::string command = prefix.empty() ? "" : prefix + "; ";
-        // A run that hangs is ended, and shows as a status of 124.
-        command += "exec timeout -k 5 60 " + quote(WATERCOLOR_HOST_PROGRAM);
-        for (const std::string& a : arguments) command += " " + quote(a);
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        command += redirections.empty() ? " >" + quote(out.string()) : " " + redirections;
-        command += " 2>" + quote(err.string());
-        Outcome r;
-        const int status = std::system(command.c_str());
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readText(out);
-        r.err = readText(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
-
-    // Starts the program with its output in files, for the test to act
-    // while it runs.
+    // Starts the program with its output in files of the test's folder.
     pid_t spawn(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {WATERCOLOR_HOST_PROGRAM};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (dir / "spawned-out.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "spawned-err.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-        return pid;
+        return ProgramRun::spawn(arguments, dir / "spawned-out.txt", dir / "spawned-err.txt");
     }
 
     // Waits for a spawned run: its exit status, or -1 when a signal ended it.
@@ -135,8 +84,6 @@ protected:
         if (waitpid(pid, &status, 0) != pid) return -2;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-    fs::path dir;
 };
 
 // A pid that no process has: a child's, once it has been waited for.
@@ -473,7 +420,7 @@ TEST_F(HostileInput, OutputsTooLargeForTheirFormatAreRefusedBeforeTheFirstFrame)
             "render",  "--quiet", "--size", "8192x8192",
             "--scale", "2",       "--out",  (dir / "out").string()};
         arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
-        const Outcome refused = run(arguments, held);
+        const Outcome refused = run(arguments, "", held);
         EXPECT_EQ(refused.status, 1) << c.line;
         EXPECT_EQ(refused.err, "watercolor-host: " + c.line + "\n");
         EXPECT_FALSE(fs::exists(dir / "out")) << c.line;
@@ -640,7 +587,7 @@ TEST_F(HostileInput, InputThatWouldCostFarMoreThanItLooksIsRefusedInOneLine) {
         std::vector<std::string> arguments = {"render", "--quiet", "--size",
                                               "96x64",  "--out",   (dir / "out").string()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const Outcome refused = run(arguments, c.prefix);
+        const Outcome refused = run(arguments, "", c.prefix);
         EXPECT_EQ(refused.status, 1) << c.line;
         EXPECT_TRUE(refused.err == "watercolor-host: " + c.line + "\n")
             << "expected: " << c.line << "\n     got: " << refused.err.substr(0, 300);
@@ -689,7 +636,7 @@ TEST_F(HostileInput, StandardOutputThatFailsIsReportedOnceForWhatHappened) {
     for (const Case& c : cases) {
         fs::remove_all(out);
         const Outcome r =
-            run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", c.out}, "",
+            run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", c.out}, "", "",
                 c.redirection);
         EXPECT_EQ(r.status, 1) << c.line;
         EXPECT_EQ(r.err, "watercolor-host: " + c.line + "\n");
@@ -704,7 +651,7 @@ TEST_F(HostileInput, PictureToATerminalIsRefused) {
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string screen = ptsname(terminal);
     const Outcome r = run({"render", "--quiet", "--size", "96x64", "--frames", "3", "--out", "-"},
-                          "", "> " + quote(screen));
+                          "", "", "> " + quote(screen));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(
         r.err,

@@ -13,27 +13,17 @@
 //
 // --reference-host names the desktop host program: its headless render of
 // the same surface is what the page must show before any input.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { Browser, sleep } from './cdp.mjs';
 import { decodePng, encodePng } from './png.mjs';
+import { findChromium, readOptions, serve } from './site.mjs';
 
-const options = { site: '', referenceHost: '', chromium: process.env.CHROMIUM || '', shots: '' };
-for (let i = 2; i < process.argv.length; i += 2) {
-  const key = process.argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
-  if (!(key in options) || process.argv[i + 1] === undefined) {
-    console.error(`usage: node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH] [--shots DIR]`);
-    process.exit(2);
-  }
-  options[key] = process.argv[i + 1];
-}
-if (!options.site) {
-  console.error('page_test: --site DIR is required');
-  process.exit(2);
-}
+const options = readOptions({ site: '', referenceHost: '', chromium: process.env.CHROMIUM || '', shots: '' },
+  'node page_test.mjs --site DIR [--reference-host PATH] [--chromium PATH] [--shots DIR]', 'page_test');
 
 // The viewport in CSS pixels and the device's pixel ratio: the canvas must
 // have 1.5 device pixels per CSS pixel.
@@ -55,15 +45,6 @@ const TAP_BEFORE_LOSS = [0.7, 0.25];
 const TAP_AFTER_RESTORE = [0.25, 0.3];
 // Regions far from every gesture, in fractions: [x0, y0, x1, y1].
 const FAR_AWAY = [[0.02, 0.05, 0.1, 0.18], [0.9, 0.05, 0.98, 0.18]];
-
-function findChromium() {
-  if (options.chromium) return options.chromium;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
-  }
-  return '';
-}
 
 // Counts the page's animation-frame requests from outside the page's own
 // code: installed before any of the page's scripts run.
@@ -240,21 +221,6 @@ function referenceBackground() {
   }
 }
 
-function serve(site) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [new URL('../tools/serve.mjs', import.meta.url).pathname, site, '0'],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`server exited (${code})`)));
-    server.stdout.setEncoding('utf8');
-    server.stdout.once('data', (line) => {
-      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
-      if (address) resolve({ server, url: address[0] });
-      else reject(new Error(`server said: ${line}`));
-    });
-  });
-}
-
 // Everything the page loads, each file gzipped as a server would send it.
 function siteSize() {
   let bytes = 0;
@@ -269,7 +235,7 @@ async function main() {
   const size = siteSize();
   check('Web.SiteUnder200KBGzipped', size.bytes < 200 * 1024,
     `${(size.bytes / 1024).toFixed(1)} KB for ${size.files.join(', ')}`);
-  const chromium = findChromium();
+  const chromium = findChromium(options.chromium);
   if (!chromium) throw new Error('no chromium on PATH (scripts/install-deps.sh installs it; or pass --chromium PATH)');
   const reference = referenceBackground();
   const { server, url } = await serve(options.site);
