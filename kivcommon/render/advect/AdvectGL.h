@@ -37,8 +37,7 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // False when there is no copy to read.
     bool copyPrevious(bool part, const Box& read);
     // The settings into the program's uniforms.
-    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY,
-                     const render::DrawnTexture& radial);
+    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY);
     // Draws the pass with settings s over the whole viewport, or only over
     // draw when part, within a scissor box of the caller's.
     void drawPass(const LMDrawBGAdvectWaterBrush::Settings& s, unsigned background, bool part,
@@ -56,7 +55,6 @@ struct LMDrawBGAdvectWaterBrush::GL {
     int uNoiseScalar = -1;
     int uRadialScalar = -1;
     int uHasVelocity = -1;
-    int uRadialTexel = -1;
     int uFlipBackground = -1;
     // The viewport of the pass being drawn.
     int viewport[4] = {0, 0, 0, 0};

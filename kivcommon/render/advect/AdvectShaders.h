@@ -46,7 +46,6 @@ uniform vec2 uShortSide;
 uniform float uNoiseScalar;
 uniform float uRadialScalar;
 uniform float uHasVelocity;
-uniform vec2 uRadialTexel;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
 
@@ -54,24 +53,6 @@ const float kThinning = 0.3;
 const float kDeposit = 0.8;
 const float kLift = 0.08;
 const float kColourTake = 0.4;
-
-// The drops' picture at uv, carried on beyond the centres of its outermost
-// texels along the slope of the last two rather than held at the outermost
-// one. A texel of the picture is tens of screen pixels, so a held edge
-// texel made the water near an edge of the screen depend on the place
-// along the edge alone: a wash that came in over an edge met it in nearly
-// straight lines square to it. Drops beyond the screen are not in the
-// picture; the slope stands in for them. With uRadialTexel 0 (the
-// picture's size not known) the edge texel is held.
-vec4 radialAt(vec2 uv) {
-    vec2 inner = clamp(uv, 0.5 * uRadialTexel, 1.0 - 0.5 * uRadialTexel);
-    vec4 edge = texture2D(uRadial, inner);
-    vec2 beyond = (uv - inner) / max(uRadialTexel, vec2(1e-4));
-    float far = length(beyond);
-    if (far <= 0.0 || uRadialTexel.x <= 0.0) return edge;
-    vec4 next = texture2D(uRadial, inner - beyond / far * uRadialTexel);
-    return clamp(edge + (edge - next) * far, 0.0, 1.0);
-}
 
 vec2 push(vec4 radial) {
     return (radial.rg - 0.5) * (2.0 * step(0.002, radial.a));
@@ -85,9 +66,9 @@ void main() {
     vec2 wetUv = vUv + flow * kWobble * uShortSide;
     vec2 up = vec2(0.0, kReach) * uShortSide;
     vec2 right = vec2(kAcross * kReach, -0.5 * kReach) * uShortSide;
-    vec4 a = radialAt(wetUv + up);
-    vec4 b = radialAt(wetUv + right);
-    vec4 c = radialAt(wetUv + vec2(-right.x, right.y));
+    vec4 a = texture2D(uRadial, wetUv + up);
+    vec4 b = texture2D(uRadial, wetUv + right);
+    vec4 c = texture2D(uRadial, wetUv + vec2(-right.x, right.y));
     vec4 radial = (a + b + c) * (1.0 / 3.0);
     float wet = radial.a;
     float spread = uRadialScalar * kSpreadRate;

@@ -175,7 +175,6 @@ bool LMDrawBGAdvectWaterBrush::GL::prepare() {
         uNoiseScalar = glGetUniformLocation(p, "uNoiseScalar");
         uRadialScalar = glGetUniformLocation(p, "uRadialScalar");
         uHasVelocity = glGetUniformLocation(p, "uHasVelocity");
-        uRadialTexel = glGetUniformLocation(p, "uRadialTexel");
         uFlipBackground = glGetUniformLocation(p, "uFlipBackground");
     }
     if (!reachProgram.name) {
@@ -214,20 +213,12 @@ bool LMDrawBGAdvectWaterBrush::GL::copyPrevious(bool part, const Box& read) {
     return true;
 }
 
-void LMDrawBGAdvectWaterBrush::GL::setUniforms(const Settings& s, float shortX, float shortY,
-                                               const render::DrawnTexture& radial) {
+void LMDrawBGAdvectWaterBrush::GL::setUniforms(const Settings& s, float shortX, float shortY) {
     glUseProgram(program.name);
     if (uShortSide >= 0) glUniform2f(uShortSide, shortX, shortY);
     if (uNoiseScalar >= 0) glUniform1f(uNoiseScalar, s.noiseVectorScalar);
     if (uRadialScalar >= 0) glUniform1f(uRadialScalar, s.radialVectorScalar);
     if (uHasVelocity >= 0) glUniform1f(uHasVelocity, s.velocityTexture ? 1.0f : 0.0f);
-    // One texel of the drops' picture, as the engine last drew it; 0 when
-    // it did not, and the shader then holds its edge texels.
-    if (uRadialTexel >= 0) {
-        const bool sized = radial.width > 0 && radial.height > 0;
-        glUniform2f(uRadialTexel, sized ? 1.0f / static_cast<float>(radial.width) : 0.0f,
-                    sized ? 1.0f / static_cast<float>(radial.height) : 0.0f);
-    }
     if (uFlipBackground >= 0) glUniform1f(uFlipBackground, s.bgFlag ? 1.0f : 0.0f);
 }
 
@@ -334,7 +325,7 @@ void LMDrawBGAdvectWaterBrush::draw() {
 
     // The drawing.
     if (!gl.copyPrevious(part, read)) return;
-    gl.setUniforms(mSettings, shortX, shortY, notes.drawn(mSettings.radialTexture));
+    gl.setUniforms(mSettings, shortX, shortY);
     gl.drawPass(mSettings, background, part, draw);
     notePass(mSettings.targetTexture, width, height, part, draw, notes, statistics);
     if (!following && !whole) {
