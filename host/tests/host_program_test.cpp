@@ -1182,7 +1182,7 @@ TEST_F(HostProgram, RenderEndsOnceTheScreenCannotChangeWhateverTheFadeDelay) {
          "rendered 186 frames at 320x200, unchanged from frame 154 while the scene asked for more frames,"},
         {wet, "0", "rendered 75 frames at 320x200, at rest from frame 74,"},
         {wet, "5",
-         "rendered 114 frames at 320x200, unchanged from frame 82 while the scene asked for more frames,"},
+         "rendered 113 frames at 320x200, unchanged from frame 81 while the scene asked for more frames,"},
     };
     const fs::path none = gestures("none.txt", "");
     ASSERT_EQ(render(dir / "bare", {"--gestures", none.string(), "--size", "320x200", "--frames",

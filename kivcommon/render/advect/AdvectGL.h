@@ -36,8 +36,10 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // Copies the bound target into previous: whole, or only read when part.
     // False when there is no copy to read.
     bool copyPrevious(bool part, const Box& read);
-    // The settings into the program's uniforms.
-    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY);
+    // The settings into the program's uniforms; radial is where the screen
+    // lies in the drops' picture.
+    void setUniforms(const LMDrawBGAdvectWaterBrush::Settings& s, float shortX, float shortY,
+                     const render::ScreenInTexture& radial);
     // Draws the pass with settings s over the whole viewport, or only over
     // draw when part, within a scissor box of the caller's.
     void drawPass(const LMDrawBGAdvectWaterBrush::Settings& s, unsigned background, bool part,
@@ -52,6 +54,8 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // The previous frame of the target, copied from it before each pass.
     render::OwnedTexture previous;
     int uShortSide = -1;
+    int uRadialShortSide = -1;
+    int uRadialFrame = -1;
     int uNoiseScalar = -1;
     int uRadialScalar = -1;
     int uHasVelocity = -1;

@@ -28,6 +28,24 @@ inline constexpr render::ShaderConstant kSharedConstants[] = {{"kFlowSpeed", kFl
                                                               {"kReach", kReach},
                                                               {"kAcross", kAcross}};
 
+// The quad with the background's coordinates, and the drops' picture's:
+// its texels reach beyond the screen by a border (ScreenInTexture), which
+// uRadialFrame (scale, offset) takes in once a vertex, not once a pixel.
+inline constexpr const char* kVertexShader = R"(
+attribute vec2 aPosition;
+uniform float uFlipBackground;
+uniform vec4 uRadialFrame;
+varying vec2 vUv;
+varying vec2 vBackgroundUv;
+varying vec2 vRadialUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    vBackgroundUv = vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipBackground));
+    vRadialUv = uRadialFrame.zw + vUv * uRadialFrame.xy;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
 // The painting holds the pigment's colour with its amount in alpha, apart:
 // premultiplied into eight bits, a thinning wash of a dark colour rounds its
 // smaller channels away first, until thin paint shows a line of the
@@ -43,11 +61,13 @@ uniform sampler2D uRadial;
 uniform sampler2D uVelocity;
 uniform sampler2D uBackground;
 uniform vec2 uShortSide;
+uniform vec2 uRadialShortSide;
 uniform float uNoiseScalar;
 uniform float uRadialScalar;
 uniform float uHasVelocity;
 varying vec2 vUv;
 varying vec2 vBackgroundUv;
+varying vec2 vRadialUv;
 
 const float kThinning = 0.3;
 const float kDeposit = 0.8;
@@ -62,10 +82,11 @@ void main() {
     vec2 flow = (texture2D(uVelocity, vUv).rg + (0.5 / 255.0) - 0.5) * uHasVelocity;
     // The drops' picture is coarse: it is smoothed over three neighbours at
     // 120 degrees (which also give how fast the water spreads, from the
-    // pushes they see), and its outline broken up along the noise.
-    vec2 wetUv = vUv + flow * kWobble * uShortSide;
-    vec2 up = vec2(0.0, kReach) * uShortSide;
-    vec2 right = vec2(kAcross * kReach, -0.5 * kReach) * uShortSide;
+    // pushes they see), and its outline broken up along the noise; in the
+    // picture's coordinates, where the shorter side is uRadialShortSide.
+    vec2 wetUv = vRadialUv + flow * kWobble * uRadialShortSide;
+    vec2 up = vec2(0.0, kReach) * uRadialShortSide;
+    vec2 right = vec2(kAcross * kReach, -0.5 * kReach) * uRadialShortSide;
     vec4 a = texture2D(uRadial, wetUv + up);
     vec4 b = texture2D(uRadial, wetUv + right);
     vec4 c = texture2D(uRadial, wetUv + vec2(-right.x, right.y));

@@ -52,8 +52,9 @@ int texelEdge(double value, int size, double extra, bool upper) {
 // The texels of a pass of width x height whose taps can meet the drops'
 // water (draw), and the texels those read of the painting (read). Outside
 // draw every tap finds the target's clear colour, and there the shader
-// gives back exactly the texel it holds. False when the rectangles are not
-// known to be smaller than the whole pass.
+// gives back exactly the texel it holds. drops is on the screen (onScreen).
+// False when the rectangles are not known to be smaller than the whole
+// pass.
 bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, double flowReach,
               double noise, double radial, int width, int height, Box& draw, Box& read) {
     if (!drops.any || drops.width <= 0 || drops.height <= 0 || width <= 0 || height <= 0) {
@@ -172,6 +173,8 @@ bool LMDrawBGAdvectWaterBrush::GL::prepare() {
         glUniform1i(glGetUniformLocation(p, "uVelocity"), 2);
         glUniform1i(glGetUniformLocation(p, "uBackground"), 3);
         uShortSide = glGetUniformLocation(p, "uShortSide");
+        uRadialShortSide = glGetUniformLocation(p, "uRadialShortSide");
+        uRadialFrame = glGetUniformLocation(p, "uRadialFrame");
         uNoiseScalar = glGetUniformLocation(p, "uNoiseScalar");
         uRadialScalar = glGetUniformLocation(p, "uRadialScalar");
         uHasVelocity = glGetUniformLocation(p, "uHasVelocity");
@@ -213,9 +216,16 @@ bool LMDrawBGAdvectWaterBrush::GL::copyPrevious(bool part, const Box& read) {
     return true;
 }
 
-void LMDrawBGAdvectWaterBrush::GL::setUniforms(const Settings& s, float shortX, float shortY) {
+void LMDrawBGAdvectWaterBrush::GL::setUniforms(const Settings& s, float shortX, float shortY,
+                                               const render::ScreenInTexture& radial) {
     glUseProgram(program.name);
     if (uShortSide >= 0) glUniform2f(uShortSide, shortX, shortY);
+    if (uRadialShortSide >= 0) {
+        glUniform2f(uRadialShortSide, shortX * radial.scaleX, shortY * radial.scaleY);
+    }
+    if (uRadialFrame >= 0) {
+        glUniform4f(uRadialFrame, radial.scaleX, radial.scaleY, radial.offsetX, radial.offsetY);
+    }
     if (uNoiseScalar >= 0) glUniform1f(uNoiseScalar, s.noiseVectorScalar);
     if (uRadialScalar >= 0) glUniform1f(uRadialScalar, s.radialVectorScalar);
     if (uHasVelocity >= 0) glUniform1f(uHasVelocity, s.velocityTexture ? 1.0f : 0.0f);
@@ -263,7 +273,7 @@ void LMDrawBGAdvectWaterBrush::GL::drawPass(const Settings& s, unsigned backgrou
 }
 
 LMDrawBGAdvectWaterBrush::LMDrawBGAdvectWaterBrush() : mGL(new GL) {
-    mGL->vertexSource = render::kQuadWithBackgroundVertexShader;
+    mGL->vertexSource = advect::kVertexShader;
     mGL->fragmentSource = advect::kFragmentShader;
     mGL->constants = render::constantLines(advect::kSharedConstants);
 }
@@ -319,13 +329,16 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // The region: the texels the drops' water can reach, and what they read.
     Box draw;
     Box read;
-    const bool part = following && !whole && gl.flowReach >= 0.0f &&
-                      wetBoxes(drops, shortX, shortY, gl.flowReach, mSettings.noiseVectorScalar,
-                               mSettings.radialVectorScalar, width, height, draw, read);
+    const bool part =
+        following && !whole && gl.flowReach >= 0.0f &&
+        wetBoxes(render::onScreen(drops), shortX, shortY, gl.flowReach, mSettings.noiseVectorScalar,
+                 mSettings.radialVectorScalar, width, height, draw, read);
 
     // The drawing.
     if (!gl.copyPrevious(part, read)) return;
-    gl.setUniforms(mSettings, shortX, shortY);
+    const render::DrawnTexture radial = notes.drawn(mSettings.radialTexture);
+    gl.setUniforms(mSettings, shortX, shortY,
+                   render::screenIn(radial.width, radial.height, radial.border));
     gl.drawPass(mSettings, background, part, draw);
     notePass(mSettings.targetTexture, width, height, part, draw, notes, statistics);
     if (!following && !whole) {

@@ -19,9 +19,10 @@ PerContext<FrameNotes>& notesByContext() {
 // region widened by x0..x1, y0..y1. A NaN edge must make the region the
 // whole texture, not vanish in a comparison: readers check the edges before
 // they trust them.
-void widen(DrawnRegion& r, int width, int height, float x0, float y0, float x1, float y1) {
+void widen(DrawnRegion& r, int width, int height, int border, float x0, float y0, float x1,
+           float y1) {
     if (!r.any) {
-        r = DrawnRegion{true, x0, y0, x1, y1, width, height};
+        r = DrawnRegion{true, x0, y0, x1, y1, width, height, border};
         return;
     }
     r.x0 = x0 < r.x0 || std::isnan(x0) ? x0 : r.x0;
@@ -30,12 +31,42 @@ void widen(DrawnRegion& r, int width, int height, float x0, float y0, float x1, 
     r.y1 = y1 > r.y1 || std::isnan(y1) ? y1 : r.y1;
     r.width = width;
     r.height = height;
+    r.border = border;
 }
 
 }  // namespace
 
 int texelWithin(double texel, int side) {
     return static_cast<int>(std::min(std::max(texel, 0.0), static_cast<double>(side)));
+}
+
+ScreenInTexture screenIn(int width, int height, int border) {
+    ScreenInTexture s;
+    // A side of few texels keeps them all for the screen: there a border
+    // would coarsen the picture more than its edges gain.
+    constexpr int kLeastScreenTexels = 10;
+    if (border > 0 && width - 2 * border >= kLeastScreenTexels) {
+        s.scaleX = static_cast<float>(width - 2 * border) / static_cast<float>(width);
+        s.offsetX = static_cast<float>(border) / static_cast<float>(width);
+    }
+    if (border > 0 && height - 2 * border >= kLeastScreenTexels) {
+        s.scaleY = static_cast<float>(height - 2 * border) / static_cast<float>(height);
+        s.offsetY = static_cast<float>(border) / static_cast<float>(height);
+    }
+    return s;
+}
+
+DrawnRegion onScreen(const DrawnRegion& region) {
+    const ScreenInTexture s = screenIn(region.width, region.height, region.border);
+    DrawnRegion r = region;
+    r.x0 = (region.x0 - s.offsetX) / s.scaleX;
+    r.y0 = (region.y0 - s.offsetY) / s.scaleY;
+    r.x1 = (region.x1 - s.offsetX) / s.scaleX;
+    r.y1 = (region.y1 - s.offsetY) / s.scaleY;
+    if (s.offsetX > 0.0f) r.width -= 2 * region.border;
+    if (s.offsetY > 0.0f) r.height -= 2 * region.border;
+    r.border = 0;
+    return r;
 }
 
 FrameNotes& FrameNotes::current() { return notesByContext().current(); }
@@ -96,7 +127,7 @@ void FrameNotes::noteDrawn(unsigned texture, int width, int height) {
 }
 
 void FrameNotes::noteRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
-                            float y1) {
+                            float y1, int border) {
     if (texture == 0) return;
     Drawn* const d = entryFor(texture);
     if (!d) return;
@@ -104,7 +135,8 @@ void FrameNotes::noteRegion(unsigned texture, int width, int height, float x0, f
     d->what.draws = nextSerial();
     d->what.width = width;
     d->what.height = height;
-    for (Reader& r : d->readers) widen(r.region, width, height, x0, y0, x1, y1);
+    d->what.border = border;
+    for (Reader& r : d->readers) widen(r.region, width, height, border, x0, y0, x1, y1);
 }
 
 DrawnTexture FrameNotes::drawn(unsigned texture) {
@@ -126,7 +158,7 @@ DrawnRegion FrameNotes::take(unsigned texture, const void* reader) {
         }
     }
     d->readers.push_back({reader, DrawnRegion{}});
-    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d->what.width, d->what.height};
+    return DrawnRegion{true, 0.0f, 0.0f, 1.0f, 1.0f, d->what.width, d->what.height, d->what.border};
 }
 
 uint64_t FrameNotes::generation(unsigned texture) {

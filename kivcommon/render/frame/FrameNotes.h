@@ -21,20 +21,40 @@ protected:
 };
 
 // What the engine's passes drew into a texture object: a number that
-// changes with every draw and was never an earlier object's, and the size of
-// the last draw's viewport. Zero for a texture none of them drew into, and
-// for one the engine cannot tell from the next object under its name.
+// changes with every draw and was never an earlier object's, the size of
+// the last draw's viewport, and how many texels on each side of it that
+// draw's projection laid beyond the screen (ScreenInTexture). Zero for a
+// texture none of them drew into, and for one the engine cannot tell from
+// the next object under its name.
 struct DrawnTexture {
     uint64_t draws = 0;
     int width = 0;
     int height = 0;
+    int border = 0;
 };
+
+// Where the screen lies in a texture of width x height texels drawn with
+// border texels beyond the screen on each side: the screen's 0..1 is the
+// texture's offset + scale * (0..1). The drops' picture is coarse (tens of
+// screen pixels a texel) and read clamped to its edge; a border lets drops
+// beyond the screen land in real texels there, where the edge texel alone
+// made the water near an edge depend on the place along it alone.
+struct ScreenInTexture {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+};
+// The screen's place for a border of border texels: none at 0, and none
+// along a side that would keep fewer than ten texels across the screen.
+ScreenInTexture screenIn(int width, int height, int border);
 
 // Where the passes drew into a texture since a reader last took the note:
 // the smallest rectangle holding the centres of the texels drawn, in the
 // texture's 0..1 coordinates, and the size of the viewport drawn with.
 // Nothing drawn since: any is false. An edge may be NaN or infinite (a drop
-// placed anywhere); readers check the edges before they trust them.
+// placed anywhere); readers check the edges before they trust them. border
+// is the last draw's, as in DrawnTexture.
 struct DrawnRegion {
     bool any = false;
     float x0 = 0.0f;
@@ -43,7 +63,12 @@ struct DrawnRegion {
     float y1 = 0.0f;
     int width = 0;
     int height = 0;
+    int border = 0;
 };
+
+// region with its edges in the screen's 0..1 (ScreenInTexture) and its
+// width and height the texels across the screen, the border left out.
+DrawnRegion onScreen(const DrawnRegion& region);
 
 // texel, a texel's index, within 0..side: saturated in double before the
 // conversion to int, which would be undefined for values out of its range
@@ -97,8 +122,8 @@ public:
 
     // Rule 2.
     void noteDrawn(unsigned texture, int width, int height);
-    void noteRegion(unsigned texture, int width, int height, float x0, float y0, float x1,
-                    float y1);
+    void noteRegion(unsigned texture, int width, int height, float x0, float y0, float x1, float y1,
+                    int border = 0);
     DrawnTexture drawn(unsigned texture);
 
     // Rule 3.

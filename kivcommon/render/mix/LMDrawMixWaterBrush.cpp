@@ -163,6 +163,7 @@ bool LMDrawMixWaterBrush::GL::prepare() {
         glUniform1i(glGetUniformLocation(p, "uPaper"), 2);
         uEdgeReach = glGetUniformLocation(p, "uEdgeReach");
         uPaperScale = glGetUniformLocation(p, "uPaperScale");
+        uWetFrame = glGetUniformLocation(p, "uWetFrame");
         uChromaGain = glGetUniformLocation(p, "uChromaGain");
         uExponent = glGetUniformLocation(p, "uExponent");
         uHasLayers = glGetUniformLocation(p, "uHasLayers");
@@ -217,6 +218,11 @@ void LMDrawMixWaterBrush::GL::setLookUniforms(const Settings& s, float width, fl
                     gain[2] * s.saturation);
     }
     if (uExponent >= 0) glUniform1f(uExponent, 1.0f / brightness);
+    if (uWetFrame >= 0) {
+        const render::DrawnTexture wet = render::FrameNotes::current().drawn(s.alphaTexture);
+        const render::ScreenInTexture frame = render::screenIn(wet.width, wet.height, wet.border);
+        glUniform4f(uWetFrame, frame.scaleX, frame.scaleY, frame.offsetX, frame.offsetY);
+    }
     if (uHasLayers >= 0) {
         glUniform2f(uHasLayers, s.densityTexture ? 1.0f : 0.0f, s.alphaTexture ? 1.0f : 0.0f);
     }
@@ -241,7 +247,7 @@ void LMDrawMixWaterBrush::GL::refreshLook(const Settings& s, const LookKey& key,
     // as the layer's reads reach, it is drawn again.
     render::FrameNotes& notes = render::FrameNotes::current();
     const render::DrawnRegion painted = notes.take(s.densityTexture, this);
-    const render::DrawnRegion wet = notes.take(s.alphaTexture, this);
+    const render::DrawnRegion wet = render::onScreen(notes.take(s.alphaTexture, this));
     LookKey unpainted = key;
     unpainted.densityDraws = lookKey.densityDraws;
     int box[4] = {0, 0, key.width, key.height};

@@ -73,6 +73,7 @@ struct LMDrawMixWaterBrush::GL {
     int uHasLook = -1;
     int uEdgeReach = -1;
     int uPaperScale = -1;
+    int uWetFrame = -1;
     int uChromaGain = -1;
     int uExponent = -1;
     int uHasLayers = -1;

@@ -11,11 +11,14 @@ namespace mix {
 inline constexpr const char* kLookVertexShader = R"(
 attribute vec2 aPosition;
 uniform vec2 uPaperScale;
+uniform vec4 uWetFrame;
 varying vec2 vUv;
 varying vec2 vPaperUv;
+varying vec2 vWetUv;
 void main() {
     vUv = aPosition * 0.5 + 0.5;
     vPaperUv = vUv * uPaperScale;
+    vWetUv = uWetFrame.zw + vUv * uWetFrame.xy;
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -32,21 +35,18 @@ void main() {
 // kDarkTo down to kDarkFrom the power is drawn toward at least kDeepen, so
 // that a wash deepens a dark picture, as transparent paint over a dark
 // ground does, and still shows (a layer mixed in by the picture's
-// lightness had hardly shown on dark ones). Pigment gathers where a wash dried next to bare paper: a band
-// half as wide as uEdgeReach to as wide inside the outline, found by a
-// neighbour that reaches bare paper; ridges of pigment inside a wash (where the water of
-// two drops met) have painted neighbours all round and are not drawn as
-// cracks, and thin lines of pigment are softened by the neighbours. The
-// paper's slow variations make the wash uneven and waver its outline,
-// fixed to the paper. Pigment settles into the hollows of the paper's grain
-// and misses the tops of its ridges, more where it lies heavier (darker);
-// the grain has one paper texel a layer texel, read at the texel's centre,
-// so that the layer keeps all of its contrast (a finer one was blurred
-// away) and the composite needs no read of its own for it. Wet paint is a
-// little darker. Saturation scales the
-// colour's distance from its grey, each channel by its own gain, so that
-// grey paint stays grey. The layer holds the paint premultiplied by how
-// much of the paper it covers.
+// lightness had hardly shown on dark ones). Pigment gathers where a wash dried next to bare paper:
+// a band half as wide as uEdgeReach to as wide inside the outline, found by a neighbour that
+// reaches bare paper; ridges of pigment inside a wash (where the water of two drops met) have
+// painted neighbours all round and are not drawn as cracks, and thin lines of pigment are softened
+// by the neighbours. The paper's slow variations make the wash uneven and waver its outline, fixed
+// to the paper. Pigment settles into the hollows of the paper's grain and misses the tops of its
+// ridges, more where it lies heavier (darker); the grain has one paper texel a layer texel, read at
+// the texel's centre, so that the layer keeps all of its contrast (a finer one was blurred away)
+// and the composite needs no read of its own for it. Wet paint is a little darker (the drops'
+// picture reaches beyond the screen by a border: uWetFrame, ScreenInTexture's scale and offset).
+// Saturation scales the colour's distance from its grey, each channel by its own gain, so that grey
+// paint stays grey. The layer holds the paint premultiplied by how much of the paper it covers.
 inline constexpr const char* kLookFragmentShader = R"(
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
@@ -57,6 +57,7 @@ uniform float uExponent;
 uniform vec2 uHasLayers;
 varying vec2 vUv;
 varying vec2 vPaperUv;
+varying vec2 vWetUv;
 
 const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
 const float kWash = 0.45;
@@ -78,7 +79,7 @@ void main() {
     float grain = paper.r - 0.5;
     float uneven = paper.g - 0.5;
     vec4 paint = texture2D(uDensity, vUv) * uHasLayers.x;
-    float wet = texture2D(uWetness, vUv).a * uHasLayers.y;
+    float wet = texture2D(uWetness, vWetUv).a * uHasLayers.y;
     float pigment = paint.a;
 
     // Three neighbours at 120 degrees: one of them lies at least half the

@@ -44,6 +44,14 @@ constexpr float kFloodFull = 3.0f;
 constexpr float kWashTimeStep = 0.8f;
 constexpr float kWashAlpha = 0.5f;
 constexpr float kWashTolerance = 1e-4f;
+// Texels of the target beyond each edge of the screen (ScreenInTexture):
+// the advect pass's taps reach about one texel beyond the pixel.
+constexpr int kBorderTexels = 1;
+
+// Where the screen lies in a target drawn with viewport.
+render::ScreenInTexture screenInTarget(const int viewport[4]) {
+    return render::screenIn(viewport[2], viewport[3], kBorderTexels);
+}
 
 bool isWashDrop(float timeStep, float alpha) {
     return std::fabs(timeStep - kWashTimeStep) < kWashTolerance &&
@@ -148,6 +156,7 @@ bool LMDrawRadialWaterBrush::GL::prepare() {
     glUniform1i(glGetUniformLocation(p, "uMask3"), 3);
     uHasGraph = glGetUniformLocation(p, "uHasGraph");
     uTexel = glGetUniformLocation(p, "uTexel");
+    uScreen = glGetUniformLocation(p, "uScreen");
     return stream.ensure();
 }
 
@@ -156,12 +165,14 @@ void LMDrawRadialWaterBrush::GL::drawBatch(const Batch& b, const std::vector<flo
     const GLsizei count = static_cast<GLsizei>(data.size() / kFloatsPerVertex);
     glUseProgram(program.name);
     if (uHasGraph >= 0) glUniform1f(uHasGraph, b.graph ? 1.0f : 0.0f);
-    // One texel of the batch's target in clip units.
+    // One texel of the batch's target in the screen's clip units.
     const int* const viewport = b.target.viewport;
+    const render::ScreenInTexture screen = screenInTarget(viewport);
     if (uTexel >= 0 && viewport[2] > 0 && viewport[3] > 0) {
-        glUniform2f(uTexel, 2.0f / static_cast<float>(viewport[2]),
-                    2.0f / static_cast<float>(viewport[3]));
+        glUniform2f(uTexel, 2.0f / (static_cast<float>(viewport[2]) * screen.scaleX),
+                    2.0f / (static_cast<float>(viewport[3]) * screen.scaleY));
     }
+    if (uScreen >= 0) glUniform2f(uScreen, screen.scaleX, screen.scaleY);
     // Every mask unit holds a texture, the first mask where the batch has
     // fewer: the rasteriser then sees one sampler set-up for every batch and
     // builds its shader code for it once.
@@ -234,24 +245,30 @@ void LMDrawRadialWaterBrush::GL::noteRegion() const {
         y1 = std::isnan(y) || y > y1 ? y : y1;
     }
     // In the texture's 0..1: the targets are drawn with a viewport over the
-    // whole of them. One placed elsewhere in its texture may have put the
-    // drops anywhere.
+    // whole of them, the screen within the border. One placed elsewhere in
+    // its texture may have put the drops anywhere.
+    const render::ScreenInTexture s = screenInTarget(viewport);
+    float u0 = (x0 * 0.5f + 0.5f) * s.scaleX + s.offsetX;
+    float v0 = (y0 * 0.5f + 0.5f) * s.scaleY + s.offsetY;
+    float u1 = (x1 * 0.5f + 0.5f) * s.scaleX + s.offsetX;
+    float v1 = (y1 * 0.5f + 0.5f) * s.scaleY + s.offsetY;
     if (viewport[0] != 0 || viewport[1] != 0) {
-        x0 = y0 = -1.0f;
-        x1 = y1 = 1.0f;
+        u0 = v0 = 0.0f;
+        u1 = v1 = 1.0f;
     }
     // GL hands the attachment's name out as GLint; it was checked above 0.
     render::FrameNotes::current().noteRegion(static_cast<unsigned>(texture), viewport[2],
-                                             viewport[3], x0 * 0.5f + 0.5f, y0 * 0.5f + 0.5f,
-                                             x1 * 0.5f + 0.5f, y1 * 0.5f + 0.5f);
+                                             viewport[3], u0, v0, u1, v1, kBorderTexels);
 }
 
 bool LMDrawRadialWaterBrush::GL::knowTexel(const render::BoundTarget& bound, float width,
                                            float height) {
     if (texelKnown) return true;
     if (bound.viewport[2] <= 0 || bound.viewport[3] <= 0) return false;
-    texelX = width / static_cast<float>(bound.viewport[2]);
-    texelY = height / static_cast<float>(bound.viewport[3]);
+    // The screen covers the target within its border.
+    const render::ScreenInTexture screen = screenInTarget(bound.viewport);
+    texelX = width / (static_cast<float>(bound.viewport[2]) * screen.scaleX);
+    texelY = height / (static_cast<float>(bound.viewport[3]) * screen.scaleY);
     texelKnown = true;
     return true;
 }

@@ -46,6 +46,7 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
     render::StreamBuffer stream;
     int uHasGraph = -1;
     int uTexel = -1;
+    int uScreen = -1;
     // One texel of the target in surface pixels, taken from the viewport on
     // the first draw after a size or context change.
     bool texelKnown = false;

@@ -12,12 +12,15 @@ namespace radial {
 // painted. vQuad runs from -1 to 1 across the disc, and the quad reaches
 // beyond it so that a soft rim is not cut off square; vOffset is in units of
 // the shorter side, which keeps the spreading round on screen; vFootprint is
-// one target texel in units of the disc's radius.
+// one target texel in units of the disc's radius. Places are in the
+// screen's clip units; uScreen shrinks the screen into the target within
+// its border (ScreenInTexture), so that drops beyond an edge land there.
 inline constexpr const char* kVertexShader = R"(
 attribute vec4 aPlace;
 attribute vec4 aExtent;
 attribute vec4 aPaint;
 uniform vec2 uTexel;
+uniform vec2 uScreen;
 varying vec2 vQuad;
 varying vec2 vOffset;
 varying vec3 vPaint;
@@ -29,7 +32,7 @@ void main() {
     vOffset = aPlace.xy * aExtent.zw;
     vPaint = aPaint.xyz;
     vMask = vec3(equal(vec3(aPaint.w), vec3(1.0, 2.0, 3.0)));
-    gl_Position = vec4(aPlace.zw + aPlace.xy * aExtent.xy, 0.0, 1.0);
+    gl_Position = vec4((aPlace.zw + aPlace.xy * aExtent.xy) * uScreen, 0.0, 1.0);
 }
 )";
 
@@ -70,11 +73,15 @@ float graph(float r) {
 
 void main() {
     float r = length(vQuad);
-    // A tent over the texel: its centre and its four corners.
-    vec2 a = vFootprint * vec2(0.5, 0.5);
-    vec2 b = vFootprint * vec2(0.5, -0.5);
-    float blot = mask(vQuad) * 0.5 +
-                 (mask(vQuad + a) + mask(vQuad - a) + mask(vQuad + b) + mask(vQuad - b)) * 0.125;
+    // The texel's area in five reads: its centre, and four on a grid turned
+    // against the texel's, one near the middle of each side. Centre and
+    // corners let a drop two texels across grow in steps once the border
+    // made the texels coarser; turned, the reads meet the outline at more
+    // places.
+    vec2 p = vFootprint * vec2(0.2, 0.5);
+    vec2 q = vFootprint * vec2(0.5, -0.2);
+    float blot = mask(vQuad) * 0.2 +
+                 (mask(vQuad + p) + mask(vQuad - p) + mask(vQuad + q) + mask(vQuad - q)) * 0.2;
     float shape = mix(1.0, blot, vMask.x + vMask.y + vMask.z);
     float footprint = max(vFootprint.x, vFootprint.y);
     float soft = max(0.1, 1.5 * footprint);

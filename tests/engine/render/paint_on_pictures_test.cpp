@@ -439,4 +439,31 @@ TEST_F(PaintOnPictures, GlazeOverDriedPaintIsDarkerThanEitherWashAlone) {
     EXPECT_LT(ab, std::min(a, b) - 6.0) << "first " << a << ", second " << b << ", both " << ab;
 }
 
+TEST_F(PaintOnPictures, DropBeyondTheTopEdgePaintsWhatItsPartOnTheScreenCovers) {
+    // A drop whose centre lies beyond the top edge shows the part of it
+    // that reaches over the screen: compared with the same drop as far
+    // inside, whose part beyond twice that distance from the edge is the
+    // same part seen from the other side. The drops' picture is coarse (a
+    // texel is tens of pixels), and held at its edge texel it painted a
+    // narrow strip with upright sides there, 35 % of the part inside; with
+    // a border of texels beyond the screen that holds the drop, 101 %. The
+    // border is one texel, so not all of a drop farther out is expected.
+    constexpr float kBeyond = 0.1f;  // of the height, 64 pixels
+    // Painted pixels more than fromTop rows below the top edge.
+    auto paintedBelow = [](float y, int fromTop) {
+        Canvas canvas(plain(150, 140, 120));
+        canvas.session.tap(0.5f, y);
+        canvas.rest();
+        const std::vector<bool> mask = canvas.painted(Canvas::screen());
+        // Rows are counted from the bottom of the screen.
+        return static_cast<int>(std::count(
+            mask.begin(), mask.end() - static_cast<std::ptrdiff_t>(fromTop) * kWidth, true));
+    };
+    const int beyond = paintedBelow(-kBeyond, 0);
+    const int mirrored = paintedBelow(kBeyond, static_cast<int>(2.0f * kBeyond * kHeight));
+    ASSERT_GT(mirrored, kWidth * 20);
+    EXPECT_GT(beyond, 0.55 * mirrored) << "beyond " << beyond << ", inside " << mirrored;
+    EXPECT_LT(beyond, 1.4 * mirrored) << "beyond " << beyond << ", inside " << mirrored;
+}
+
 }  // namespace
