@@ -26,9 +26,13 @@ void main() {
 // is close enough to a power of the light for the law to carry over. The
 // colour is the picture's, taken up by the water, and is what kWash of
 // pigment shows; the brightness divides the power. A thin wash is lighter
-// and a glaze over dried paint darker, over dark pictures as over light
-// ones, where a layer mixed in by the picture's lightness hardly showed on
-// dark ones. Pigment gathers where a wash dried next to bare paper: a band
+// and a glaze over dried paint darker. On dark colours a power below one
+// lifts a channel by far more than on light ones (to twice at a tenth),
+// and the paint lay over a night picture as a pale fog: from a grey of
+// kDarkTo down to kDarkFrom the power is drawn toward at least kDeepen, so
+// that a wash deepens a dark picture, as transparent paint over a dark
+// ground does, and still shows (a layer mixed in by the picture's
+// lightness had hardly shown on dark ones). Pigment gathers where a wash dried next to bare paper: a band
 // half as wide as uEdgeReach to as wide inside the outline, found by a
 // neighbour that reaches bare paper; ridges of pigment inside a wash (where the water of
 // two drops met) have painted neighbours all round and are not drawn as
@@ -64,6 +68,10 @@ const float kUneven = 0.12;
 const float kWet = 0.15;
 const float kTooth = 0.1;
 const float kSettle = 0.36;
+const float kDeepen = 1.2;
+const float kDarkFrom = 0.05;
+// Below the middle grey (0.43) of the checks on plain pictures.
+const float kDarkTo = 0.4;
 
 void main() {
     vec4 paper = texture2D(uPaper, vPaperUv);
@@ -84,11 +92,13 @@ void main() {
     float cover = smoothstep(kBare, kCovered, amount * kWash * (1.0 + uneven));
     float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least));
 
-    float power = (0.6 + 0.4 * clamp(amount, 0.5, 3.0)) *
-                  (1.0 + kEdge * edge + kUneven * uneven + kWet * wet) * uExponent;
-
     vec3 colour = paint.rgb;
     float grey = dot(colour, kLuminance);
+    float exponent =
+        mix(max(uExponent, kDeepen), uExponent, smoothstep(kDarkFrom, kDarkTo, grey));
+    float power = (0.6 + 0.4 * clamp(amount, 0.5, 3.0)) *
+                  (1.0 + kEdge * edge + kUneven * uneven + kWet * wet) * exponent;
+
     colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);
     vec3 layer = exp2(log2(colour) * max(power, 0.0));
     // On dark colours a power alone turns the band black.

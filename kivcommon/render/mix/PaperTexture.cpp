@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstddef>
 
 namespace Lumora {
@@ -14,6 +15,63 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     h *= 0x5bd1e995u;
     h ^= h >> 15;
     return h;
+}
+
+// Adds weight times white noise blurred by a Gaussian of sigma texels,
+// tiling over kPaperSize texels and scaled to a deviation of one, to
+// height. A lattice of values eased between its points, the noise this
+// once was, lines its bumps up in rows and columns: at a few texels a cell
+// the grain showed as squares. Blurred noise has no direction. scratch is
+// scratch space.
+void addBlurredNoise(std::vector<float>& height, std::vector<float>& scratch, float sigma,
+                     uint32_t seed, float weight) {
+    const std::size_t count = static_cast<std::size_t>(kPaperSize) * kPaperSize;
+    const int radius = static_cast<int>(std::ceil(3.0f * sigma));
+    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
+    float total = 0.0f;
+    for (int k = -radius; k <= radius; ++k) {
+        const float t = static_cast<float>(k) / sigma;
+        kernel[static_cast<std::size_t>(k + radius)] = std::exp(-0.5f * t * t);
+        total += kernel[static_cast<std::size_t>(k + radius)];
+    }
+    for (float& k : kernel) k /= total;
+    std::vector<float> noise(count);
+    for (int y = 0; y < kPaperSize; ++y) {
+        for (int x = 0; x < kPaperSize; ++x) {
+            const uint32_t h = hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed);
+            noise[static_cast<std::size_t>(y) * kPaperSize + x] =
+                static_cast<float>(h & 0xffffu) / 65535.0f - 0.5f;
+        }
+    }
+    // Across, then down, each wrapping round so that the paper tiles.
+    const auto wrap = [](int i) { return (i + kPaperSize) % kPaperSize; };
+    scratch.assign(count, 0.0f);
+    for (int y = 0; y < kPaperSize; ++y) {
+        const float* row = &noise[static_cast<std::size_t>(y) * kPaperSize];
+        float* out = &scratch[static_cast<std::size_t>(y) * kPaperSize];
+        for (int x = 0; x < kPaperSize; ++x) {
+            float sum = 0.0f;
+            for (int k = -radius; k <= radius; ++k)
+                sum += kernel[static_cast<std::size_t>(k + radius)] * row[wrap(x + k)];
+            out[x] = sum;
+        }
+    }
+    double squares = 0.0;
+    for (int y = 0; y < kPaperSize; ++y) {
+        for (int x = 0; x < kPaperSize; ++x) {
+            float sum = 0.0f;
+            for (int k = -radius; k <= radius; ++k) {
+                sum += kernel[static_cast<std::size_t>(k + radius)] *
+                       scratch[static_cast<std::size_t>(wrap(y + k)) * kPaperSize + x];
+            }
+            noise[static_cast<std::size_t>(y) * kPaperSize + x] = sum;
+            squares += static_cast<double>(sum) * sum;
+        }
+    }
+    const float scale =
+        squares > 0.0 ? weight / static_cast<float>(std::sqrt(squares / static_cast<double>(count)))
+                      : 0.0f;
+    for (std::size_t i = 0; i < count; ++i) height[i] += scale * noise[i];
 }
 
 // Adds weight times value noise of cells of cell texels, tiling over
@@ -57,28 +115,35 @@ void addTiledNoise(std::vector<float>& height, std::vector<float>& lattice, int 
     }
 }
 
-uint8_t heightByte(float h) {
-    h = (h - 0.5f) * 2.2f + 0.5f;
+uint8_t clampedByte(float h) {
     h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
     return static_cast<uint8_t>(h * 255.0f);
 }
+
+uint8_t heightByte(float h) { return clampedByte((h - 0.5f) * 2.2f + 0.5f); }
 
 }  // namespace
 
 std::vector<uint8_t> paperTexels() {
     const std::size_t count = static_cast<std::size_t>(kPaperSize) * kPaperSize;
-    std::vector<float> grain(count, 0.0f);
+    std::vector<float> grain(count, 0.5f);
     std::vector<float> broad(count, 0.0f);
-    std::vector<float> lattice;
+    std::vector<float> scratch;
+    // The tooth: specks of about a texel (a layer texel, about 1.4 screen
+    // pixels at 100 %) over bumps of two and gentler ones of six, as
+    // deviations of the height. Most of the finest is softened by the
+    // layer's magnification; the middle one carries what shows.
+    const float sigmas[] = {0.6f, 1.3f, 3.0f};
+    const float deviations[] = {0.12f, 0.16f, 0.12f};
     const int cells[] = {8, 4, 2};
     const float weights[] = {0.3f, 0.45f, 0.25f};
     for (int k = 0; k < 3; ++k) {
-        addTiledNoise(grain, lattice, cells[k], 1u + static_cast<uint32_t>(k), weights[k]);
-        addTiledNoise(broad, lattice, cells[k] * 8, 4u + static_cast<uint32_t>(k), weights[k]);
+        addBlurredNoise(grain, scratch, sigmas[k], 1u + static_cast<uint32_t>(k), deviations[k]);
+        addTiledNoise(broad, scratch, cells[k] * 8, 4u + static_cast<uint32_t>(k), weights[k]);
     }
     std::vector<uint8_t> texels(count * 4, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        texels[i * 4] = heightByte(grain[i]);
+        texels[i * 4] = clampedByte(grain[i]);
         texels[i * 4 + 1] = heightByte(broad[i]);
     }
     return texels;

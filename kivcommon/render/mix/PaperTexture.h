@@ -11,10 +11,10 @@ namespace render {
 // Cold-pressed paper, tiling over kPaperSize texels each way.
 constexpr int kPaperSize = 512;
 
-// kPaperSize x kPaperSize RGBA texels. Red: the height of the grain, bumps
-// of a few texels over a gentler undulation, 0 in the hollows and 1 on the
-// ridges. Green: the same kind of relief eight times broader, the slow
-// variations a wash takes from the water. Blue and alpha: 0.
+// kPaperSize x kPaperSize RGBA texels. Red: the height of the grain, specks
+// and bumps of a few texels with no direction and no grid, over a gentler
+// undulation, 0 in the hollows and 1 on the ridges, around 0.5. Green: the same kind of relief
+// eight times broader, the slow variations a wash takes from the water. Blue and alpha: 0.
 std::vector<uint8_t> paperTexels();
 
 // Unless the paper texture exists, makes and fills it (linear, repeating),

@@ -1,7 +1,10 @@
 // The mix brush's look layer: drawn again only when the painting or its
 // parameters change, and only as far as what changed reaches.
 
+#include <cmath>
+
 #include "RendererRig.h"
+#include "kivcommon/render/mix/PaperTexture.h"
 
 namespace {
 
@@ -216,6 +219,27 @@ TEST_F(Renderers, LookLayerIsRedrawnOnlyWhenThePaintingOrItsParametersChange) {
     EXPECT_EQ(composite(), fresh);
     EXPECT_EQ(looks, kept);
     EXPECT_NE(fresh, painted) << "the painting was advected and regraded meanwhile";
+}
+
+// The paper's grain has no grid: a lattice of values eased between its
+// points (cells of 8, 4 and 2 texels, as the grain once was) is flat at
+// its points and steep between them, which a painter sees as squares.
+// The mean step from a texel to its neighbour across and down, by the
+// texel's place within 8 texels, is then the same at every place.
+TEST(PaperGrain, StepsBetweenTexelsAreTheSameWhereverALatticeWouldLie) {
+    const std::vector<uint8_t> texels = Lumora::render::paperTexels();
+    const int n = Lumora::render::kPaperSize;
+    auto grain = [&](int x, int y) {
+        return static_cast<int>(texels[(static_cast<size_t>(y % n) * n + x % n) * 4]);
+    };
+    double steps[8] = {};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            steps[x % 8] += std::abs(grain(x + 1, y) - grain(x, y));
+            steps[y % 8] += std::abs(grain(x, y + 1) - grain(x, y));
+        }
+    const auto [least, most] = std::minmax_element(steps, steps + 8);
+    EXPECT_LT(*most, 1.1 * *least) << "steps from " << *least << " to " << *most;
 }
 
 }  // namespace

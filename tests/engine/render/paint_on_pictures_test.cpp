@@ -214,31 +214,48 @@ TEST_F(PaintOnPictures, PaintTakesItsColourFromThePicture) {
     }
 }
 
-TEST_F(PaintOnPictures, PaintChangesADarkPictureAboutAsMuchAsABrightOne) {
+TEST_F(PaintOnPictures, PaintShowsOnADarkPictureAsOnABrightOneWithoutFoggingIt) {
     // The same wash on the generated picture and on a copy of it at a
-    // quarter of its brightness; the change is the mean channel difference
-    // over where the bright picture was painted.
+    // quarter of its brightness, over where the bright picture was
+    // painted. The change (mean channel difference) is taken against each
+    // picture's own mean channel level: counted in levels alone, a quarter
+    // of the brightness could only change as much as the bright picture by
+    // a lift far above its own level, a pale fog (the dark picture's
+    // lightness went from 26 to 40). Lighter the dark picture may not be.
     Canvas bright(scaled(1.0f));
     paintWash(bright);
     const Screen brightScreen = Canvas::screen();
     const std::vector<bool> mask = bright.painted(brightScreen);
     ASSERT_GT(count(mask), kWidth * kHeight / 10);
-    auto change = [&](const Canvas& canvas, const Screen& s) {
-        double sum = 0.0;
+    // Mean channel difference from what, and mean lightness, under the mask.
+    auto under = [&](const Canvas& canvas, const Screen& s, const Screen& from, double& lightness) {
+        double sum = 0.0, light = 0.0;
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (mask[static_cast<size_t>(y) * kWidth + x])
-                    for (int c = 0; c < 3; ++c)
-                        sum += std::abs(canvas.at(s, x, y)[c] - canvas.at(canvas.bare, x, y)[c]);
+            for (int x = 0; x < kWidth; ++x) {
+                if (!mask[static_cast<size_t>(y) * kWidth + x]) continue;
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(canvas.at(s, x, y)[c] - canvas.at(from, x, y)[c]);
+                light += luminance(canvas.at(s, x, y));
+            }
+        lightness = light / count(mask);
         return sum / (3.0 * count(mask));
     };
-    const double onBright = change(bright, brightScreen);
+    const Screen black(brightScreen.size(), 0);
+    double brightLight = 0.0, brightBare = 0.0;
+    const double onBright = under(bright, brightScreen, bright.bare, brightLight);
+    const double brightLevel = under(bright, bright.bare, black, brightBare);
 
     Canvas dark(scaled(0.25f));
     paintWash(dark);
-    const double onDark = change(dark, Canvas::screen());
+    const Screen darkScreen = Canvas::screen();
+    double darkLight = 0.0, darkBare = 0.0;
+    const double onDark = under(dark, darkScreen, dark.bare, darkLight);
+    const double darkLevel = under(dark, dark.bare, black, darkBare);
     EXPECT_GT(onBright, 10.0);
-    EXPECT_GT(onDark, 0.6 * onBright) << "bright " << onBright << ", dark " << onDark;
+    EXPECT_GT(onDark / darkLevel, 0.6 * onBright / brightLevel)
+        << "bright " << onBright << " of " << brightLevel << ", dark " << onDark << " of "
+        << darkLevel;
+    EXPECT_LT(darkLight, 1.1 * darkBare) << "lightness " << darkBare << " to " << darkLight;
 }
 
 TEST_F(PaintOnPictures, GrainIsFixedToThePaperAndOnlyUnderPaint) {

@@ -188,6 +188,11 @@ TEST_F(SceneSlots, DrawAndTouchSlotsCarryTheirActions) {
 
 TEST_F(SceneSlots, ComponentIsReachedThroughTheEngineInterface) {
     EXPECT_EQ(scene->component(), nullptr);  // made by the initialisation
+    // Frame counts are what it checks, and they do not follow the size: a
+    // small surface keeps the emulated 32-bit run, which draws every pixel
+    // in software, from spending minutes here.
+    scene->fields().width = 48;
+    scene->fields().height = 32;
     ready();
     Lumora::LMISceneComponent* component = scene->component();
     ASSERT_NE(component, nullptr);
@@ -205,8 +210,8 @@ TEST_F(SceneSlots, ComponentIsReachedThroughTheEngineInterface) {
     int frames = 0;
     while (scene->drawFrame() && frames < 400) ++frames;
     hostkit::HostScene other(Plugin::instance().createScene());
-    other.fields().width = 200;
-    other.fields().height = 120;
+    other.fields().width = 48;
+    other.fields().height = 32;
     other.call(hostkit::kOnInit);
     ASSERT_TRUE(other.drawFrame());
     ASSERT_FALSE(other.drawFrame());
