@@ -1,6 +1,6 @@
 // Frames per second of the web page in headless Chromium (WebGL on
 // SwiftShader), at a 1080 x 1920 canvas with about 100 live drops, and the
-// share of the frame the effect's passes take. Three phases in one page,
+// share of the frame the effect's passes take. Four phases in one page,
 // each timed over the same number of animation frames:
 //   paint   the page's own frames while a finger circles the canvas, moving
 //           at the rate that holds 100 drops (below)
@@ -12,6 +12,11 @@
 // frame. Main-thread time is the time inside the page's frame callback (the
 // module's update and the issuing of its GL calls); SwiftShader draws in
 // the GPU process, so most of a frame is not on the main thread.
+// The page steps the scene 60 times a second off the animation frame's time
+// and draws only at a refresh where a step is due. Refreshes here come as
+// fast as Chromium gives them, so the harness hands the page a display
+// clock of its own that moves one step a refresh: every painting and
+// resting frame is one step, drawn, and the moves a frame are moves a step.
 // Not a test: it prints a markdown section and fails only when the page
 // does not run.
 //
@@ -24,6 +29,7 @@
 // it, --moves-per-frame (default 2.5) is used.
 import { readFileSync } from 'node:fs';
 import { Browser, sleep } from '../web/tests/cdp.mjs';
+import { decodePng } from '../web/tests/png.mjs';
 import { findChromium, readOptions, serve } from '../web/tests/site.mjs';
 
 const options = readOptions({ site: '', chromium: process.env.CHROMIUM || '', frames: '120', movesPerFrame: '', rows: '' },
@@ -40,6 +46,11 @@ const FRAMES = Number.parseInt(options.frames, 10);
 // been replaced by then, as in the native frame benchmark.
 const WARM_UP_FRAMES = 120;
 const PAGE_TIMEOUT_MS = 60000;
+// How long one phase's frames may take before the run gives up.
+const PHASE_TIMEOUT_MS = PAGE_TIMEOUT_MS * 5;
+// The circle painted: at least this share of the finger's points must show
+// paint after the painting phase.
+const PAINTED_SHARE = 0.9;
 
 function movesPerFrame() {
   if (options.movesPerFrame) return { rate: Number.parseFloat(options.movesPerFrame), from: 'given' };
@@ -62,14 +73,29 @@ function movesPerFrame() {
 // width, each of which lays one drop.
 const HARNESS = `(() => {
   const bench = { module: null, phase: 'idle', credit: 0, rate: 0, next: 1, points: [],
-                  starts: [], busy: [], frames: 0 };
+                  starts: [], busy: [], frames: 0, undrawn: 0, now: 0 };
   Object.defineProperty(window, '__bench', { value: bench });
+  const STEP_MS = 1000 / 60;
+  const DREW = 1;
+  // The display clock the page sees: one step of the scene a refresh.
+  bench.tick = () => (bench.now += STEP_MS);
   let made;
   Object.defineProperty(window, 'createWaterColorModule', {
     configurable: true,
     get: () => made,
     set: (factory) => {
-      made = (options) => factory(options).then((module) => { bench.module = module; return module; });
+      made = (options) => factory(options).then((module) => {
+        // Counts the painting frames that drew no step: their timing would
+        // be of refreshes that cost nothing.
+        const advance = module._wcAdvance;
+        module._wcAdvance = (now) => {
+          const answer = advance(now);
+          if (bench.phase === 'paint' && !(answer & DREW)) bench.undrawn += 1;
+          return answer;
+        };
+        bench.module = module;
+        return module;
+      });
     },
   });
   const w = ${SURFACE.width}, h = ${SURFACE.height};
@@ -90,10 +116,10 @@ const HARNESS = `(() => {
     }
   };
   const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((time) => {
+  window.requestAnimationFrame = (callback) => request(() => {
     if (bench.phase === 'paint') bench.feed();
     const start = performance.now();
-    callback(time);
+    callback(bench.tick());
     bench.frames += 1;
     if (bench.phase === 'paint') {
       bench.starts.push(start);
@@ -101,12 +127,18 @@ const HARNESS = `(() => {
     }
   });
   // A loop of the harness's own, frame after frame, for the phases in
-  // which the page has nothing to draw.
-  bench.loop = (frames, draw) => new Promise((resolve) => {
+  // which the page has nothing to draw. A frame that throws ends it with
+  // the error, not with a loop that never finishes.
+  bench.loop = (frames, draw) => new Promise((resolve, reject) => {
     const starts = [], busy = [];
     const tick = () => {
       const start = performance.now();
-      draw(starts.length);
+      try {
+        draw(starts.length);
+      } catch (error) {
+        reject(error);
+        return;
+      }
       starts.push(start);
       busy.push(performance.now() - start);
       if (starts.length < frames) request(tick);
@@ -128,6 +160,38 @@ function summary({ starts, busy }) {
 }
 
 const fixed = (value, digits) => value.toFixed(digits);
+
+// A page's promise that may never settle (a frame loop the page stopped)
+// fails the run after timeoutMs instead of holding it.
+function within(promise, timeoutMs, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${timeoutMs} ms waiting for ${what}`)), timeoutMs);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The share of the finger's points (fractions of the canvas) around which
+// the two screenshots differ: whether the gesture painted at all.
+function paintedShare(before, after, points) {
+  const RADIUS = 6, THRESHOLD = 30;
+  let painted = 0;
+  for (const [fx, fy] of points) {
+    const cx = Math.round(fx * before.width), cy = Math.round(fy * before.height);
+    let changed = 0, count = 0;
+    for (let y = cy - RADIUS; y <= cy + RADIUS; ++y) {
+      for (let x = cx - RADIUS; x <= cx + RADIUS; ++x) {
+        const i = (y * before.width + x) * 4;
+        count += 1;
+        const d = Math.abs(before.rgba[i] - after.rgba[i]) + Math.abs(before.rgba[i + 1] - after.rgba[i + 1]) +
+          Math.abs(before.rgba[i + 2] - after.rgba[i + 2]);
+        if (d > THRESHOLD) changed += 1;
+      }
+    }
+    if (changed * 2 > count) painted += 1;
+  }
+  return painted / points.length;
+}
 
 async function main() {
   const chromium = findChromium(options.chromium);
@@ -169,35 +233,52 @@ async function main() {
     // Paint: the finger goes down through the page (which wakes its loop),
     // then the harness moves it frame by frame; the page draws because the
     // scene asks.
+    // The page at rest: no frame for a second.
+    const waitForRest = async (what) => {
+      for (const end = Date.now() + PHASE_TIMEOUT_MS; Date.now() < end;) {
+        await sleep(250);
+        const before = await page.evaluate('window.__bench.frames');
+        await sleep(1000);
+        const after = await page.evaluate('window.__bench.frames');
+        if (after > 0 && after === before) return;
+      }
+      throw new Error(`the page did not come to rest ${what}`);
+    };
+    await waitForRest('after its start');
+    const bare = decodePng(await page.screenshot());
     const first = await page.evaluate(`(() => { const b = window.__bench; b.rate = ${rate}; return b.points[0]; })()`);
     const at = ([fx, fy]) => ({ x: fx * VIEW.width, y: fy * VIEW.height });
     await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at(first) });
     await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at(first), button: 'left', buttons: 1, clickCount: 1 });
     await page.evaluate(`window.__bench.phase = 'paint'`);
     await page.waitFor(`window.__bench.starts.length >= ${WARM_UP_FRAMES}`, PAGE_TIMEOUT_MS * 5, 'the warm-up frames');
-    await page.evaluate(`window.__bench.starts.length = 0; window.__bench.busy.length = 0`);
-    await page.waitFor(`window.__bench.starts.length >= ${FRAMES}`, PAGE_TIMEOUT_MS * 5, 'the painting frames');
+    await page.evaluate(`window.__bench.starts.length = 0; window.__bench.busy.length = 0; window.__bench.undrawn = 0`);
+    await page.waitFor(`window.__bench.starts.length >= ${FRAMES}`, PHASE_TIMEOUT_MS, 'the painting frames');
     const paint = summary(await page.evaluate(`({ starts: window.__bench.starts.slice(0, ${FRAMES}), busy: window.__bench.busy.slice(0, ${FRAMES}) })`));
+    const undrawn = await page.evaluate('window.__bench.undrawn');
+    if (undrawn) throw new Error(`${undrawn} of the painting frames drew no step`);
+    const painted = paintedShare(bare, decodePng(await page.screenshot()), await page.evaluate('window.__bench.points'));
+    if (painted < PAINTED_SHARE) {
+      throw new Error(`the finger painted at ${fixed(100 * painted, 0)} % of its points, want at least ${fixed(100 * PAINTED_SHARE, 0)} %`);
+    }
 
     // Rest: the finger lifts, the drops dry, the page stops; then the
     // scene's frames with no drop, as a host that kept drawing would get.
     await page.evaluate(`window.__bench.phase = 'idle'`);
     const last = await page.evaluate(`window.__bench.points[window.__bench.next]`);
     await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at(last), button: 'left', buttons: 0, clickCount: 1 });
-    let resting = false;
-    for (const end = Date.now() + PAGE_TIMEOUT_MS * 5; !resting && Date.now() < end;) {
-      await sleep(250);
-      const before = await page.evaluate('window.__bench.frames');
-      await sleep(1000);
-      resting = (await page.evaluate('window.__bench.frames')) === before;
-    }
-    if (!resting) throw new Error('the page did not come to rest after the finger lifted');
-    const rest = summary(await page.evaluate(`window.__bench.loop(${FRAMES}, () => window.__bench.module._wcFrame())`));
+    await waitForRest('after the finger lifted');
+    // Each call is a refresh with a step due; at rest the scene draws the
+    // step and asks for nothing more.
+    const rest = summary(await within(page.evaluate(`window.__bench.loop(${FRAMES}, () => {
+      const answer = window.__bench.module._wcAdvance(window.__bench.tick());
+      if (answer !== 1) throw new Error('a resting frame answered ' + answer + ', want a drawn step and no more');
+    })`), PHASE_TIMEOUT_MS, 'the resting frames'));
 
     // Reference: the native benchmarks' floor, in WebGL: one full-screen
     // pass onto the canvas that samples three textures of the sizes the
     // composite reads (the canvas's, 60 % and 2.5 % a side) and blends them.
-    const reference = summary(await page.evaluate(`(() => {
+    const reference = summary(await within(page.evaluate(`(() => {
       const gl = document.getElementById('paper').getContext('webgl');
       const shader = (type, source) => {
         const s = gl.createShader(type);
@@ -250,11 +331,11 @@ async function main() {
       gl.disable(gl.BLEND);
       gl.disable(gl.SCISSOR_TEST);
       return window.__bench.loop(${FRAMES}, () => gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4));
-    })()`));
+    })()`), PHASE_TIMEOUT_MS, 'the reference frames'));
 
     // Floor: a clear of the canvas a frame, a colour of its own each time
     // so that every frame is a new picture.
-    const floor = summary(await page.evaluate(`(() => {
+    const floor = summary(await within(page.evaluate(`(() => {
       const gl = document.getElementById('paper').getContext('webgl');
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
       gl.viewport(0, 0, ${SURFACE.width}, ${SURFACE.height});
@@ -262,7 +343,7 @@ async function main() {
         gl.clearColor((k % 7) / 7, 0.5, 0.5, 1);
         gl.clear(gl.COLOR_BUFFER_BIT);
       });
-    })()`));
+    })()`), PHASE_TIMEOUT_MS, 'the floor frames'));
     if (problems.length) throw new Error(`the page threw: ${problems[0]}`);
 
     const share = (s) => Math.max(0, 1 - floor.msPerFrame / s.msPerFrame);
@@ -272,9 +353,11 @@ async function main() {
     out.push('');
     out.push(`\`bench/web_fps.mjs\`: the page in headless ${version}, WebGL on ${renderer}, a ${SURFACE.width} × ${SURFACE.height}`);
     out.push(`canvas (${VIEW.width} × ${VIEW.height} at a pixel ratio of ${VIEW.ratio}), ${FRAMES} frames a phase after ${WARM_UP_FRAMES} frames of warm-up,`);
-    out.push('frame rate not limited. Painting: a finger circling the canvas as in the native frame');
-    out.push(`benchmark, ${fixed(rate, 2)} moves a frame (${from}), which holds about ${DROPS} drops; at rest: the`);
-    out.push('scene\'s frames with no drop (the composite alone); reference: the native benchmarks\' pass');
+    out.push('frame rate not limited, each frame one step of the scene drawn (the harness\'s display');
+    out.push('clock). Painting: a finger circling the canvas as in the native frame benchmark,');
+    out.push(`${fixed(rate, 2)} moves a frame (${from}), which holds about ${DROPS} drops; paint seen at`);
+    out.push(`${fixed(100 * painted, 0)} % of the finger's points. At rest: the scene's frames with no drop (the`);
+    out.push('composite alone); reference: the native benchmarks\' pass');
     out.push('(one full-screen pass sampling three textures); floor: frames that only clear the canvas,');
     out.push('what Chromium\'s own frame costs. The effect\'s share is 1 − floor ÷ frame, in time a frame;');
     out.push('main thread: the median time inside the frame callback (the module\'s update and the');
