@@ -124,7 +124,7 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         glUseProgram(reachProgram.name);
         render::PassTextures textures;
         textures.bind(0, velocity);
-        glDisable(GL_BLEND);
+        render::blendReplacing();
         glDisable(GL_SCISSOR_TEST);
         quad.draw(0);
         textures.end();
@@ -247,7 +247,7 @@ void LMDrawBGAdvectWaterBrush::GL::drawPass(const Settings& s, unsigned backgrou
     textures.bind(1, s.radialTexture);
     textures.bind(2, s.velocityTexture);
     textures.bind(3, background);
-    glDisable(GL_BLEND);
+    render::blendReplacing();
     if (!part) {
         quad.draw(0);
         return;

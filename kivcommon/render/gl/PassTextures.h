@@ -12,6 +12,14 @@ namespace render {
 //
 // A pass binds its textures through this and ends with end() (or goes out
 // of scope); only the units it bound are touched again.
+// Sets up a draw that replaces what the target holds. A software rasteriser
+// (llvmpipe) builds two copies of a pass's code when it is drawn with
+// blending off, one of them for whole tiles, and at the scene's set-up that
+// second copy is about half the time spent compiling; with blending on and
+// the source kept (ONE, ZERO) it builds one, and every texel written is the
+// same. PassTextures::end() turns blending off again.
+void blendReplacing();
+
 class PassTextures {
 public:
     PassTextures() = default;

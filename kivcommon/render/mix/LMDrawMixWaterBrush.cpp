@@ -235,7 +235,7 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
     textures.bind(2, paper.name);
     textures.bind(1, s.alphaTexture);
     textures.bind(0, s.densityTexture);
-    glDisable(GL_BLEND);
+    render::blendReplacing();
     quad.draw(0);
 }
 
@@ -300,7 +300,7 @@ void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background, 
             glGetTexParameteriv(GL_TEXTURE_2D, kFilterNames[k], &filters[k]);
         changeFilters(filters, kNearest);
     }
-    glDisable(GL_BLEND);
+    render::blendReplacing();
     quad.draw(0);
     changeFilters(kNearest, filters);
 }
