@@ -247,7 +247,7 @@ void LMDrawBGAdvectWaterBrush::GL::drawPass(const Settings& s, unsigned backgrou
     textures.bind(1, s.radialTexture);
     textures.bind(2, s.velocityTexture);
     textures.bind(3, background);
-    render::blendReplacing();
+    glDisable(GL_BLEND);
     if (!part) {
         quad.draw(0);
         return;

@@ -300,7 +300,7 @@ void LMDrawMixWaterBrush::GL::composite(const Settings& s, unsigned background, 
             glGetTexParameteriv(GL_TEXTURE_2D, kFilterNames[k], &filters[k]);
         changeFilters(filters, kNearest);
     }
-    render::blendReplacing();
+    glDisable(GL_BLEND);
     quad.draw(0);
     changeFilters(kNearest, filters);
 }
