@@ -124,7 +124,7 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         glUseProgram(reachProgram.name);
         render::PassTextures textures;
         textures.bind(0, velocity);
-        glDisable(GL_BLEND);
+        render::blendReplacing();
         glDisable(GL_SCISSOR_TEST);
         quad.draw(0);
         textures.end();
