@@ -164,37 +164,37 @@ inline __m128i encodeLanes(__m128 v) {
     return _mm_cvttps_epi32(clamped);
 }
 
-// Eight lanes from two of encodeLanes, as 16-bit lanes: the packing
-// saturates INT_MIN to -32768 and leaves 0..255 as they are; the sign then
-// marks the NaN lanes, which become the neutral byte (-32768 ^ 0x807f = 127).
-inline __m128i narrowLanes(__m128i a, __m128i b) {
-    const __m128i words = _mm_packs_epi32(a, b);
-    const __m128i isNaN = _mm_srai_epi16(words, 15);
-    return _mm_xor_si128(words, _mm_and_si128(isNaN, _mm_set1_epi16(0x807f)));
-}
-
-// Red and green of eight vectors, interleaved as the vectors are: r0 g0 r1 g1 ...
-// a to d hold the vectors two by two (x, y, x, y).
-inline __m128i encodePairs(__m128 a, __m128 b, __m128 c, __m128 d) {
-    // Every lane is in 0..255 after narrowLanes, so the saturating pack only
-    // narrows.
-    return _mm_packus_epi16(narrowLanes(encodeLanes(a), encodeLanes(b)),
-                            narrowLanes(encodeLanes(c), encodeLanes(d)));
-}
-
 // encodeLanes for components the build computes: differences of two
 // brightness values, each in 0..1, times a factor of at most 1, so never NaN
 // and never beyond -1..1. The product then lies in -127.5..382.5 and
 // truncates to an integer in -127..382 exactly; the saturating packs that
 // narrow the lanes clamp that to 0..255 as encodeComponent does, which makes
-// the clamps and the NaN lanes of encodeLanes needless here.
+// the clamps and the NaN lanes of encodeLanes needless there.
 inline __m128i encodeBoundedLanes(__m128 v) {
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f)));
 }
 
+// Eight integer lanes as 16-bit lanes, by a saturating pack. From
+// encodeLanes a NaN lane is INT_MIN, which the pack saturates to -32768, the
+// only negative value: its sign marks it, and it becomes the neutral byte
+// (-32768 ^ 0x807f = 127). Lanes of 0..255 pass unchanged.
+template <bool kMayHoldNaN>
+inline __m128i narrowLanes(__m128i a, __m128i b) {
+    const __m128i words = _mm_packs_epi32(a, b);
+    if (!kMayHoldNaN) return words;
+    const __m128i isNaN = _mm_srai_epi16(words, 15);
+    return _mm_xor_si128(words, _mm_and_si128(isNaN, _mm_set1_epi16(0x807f)));
+}
+
 #if defined(WATERCOLOR_FLOW_SSSE3)
-// The 24 bytes of eight vectors from their pairs, the zero blue put between.
-inline void storeBlock(__m128i pairs, uint8_t* rgb) {
+// The 24 bytes of eight vectors from their integer lanes, a to d holding the
+// vectors two by two (x, y, x, y).
+template <bool kMayHoldNaN>
+inline void storeBlock(__m128i a, __m128i b, __m128i c, __m128i d, uint8_t* rgb) {
+    // Every lane is in -32768..382 after narrowLanes, NaN ones 127, so the
+    // unsigned saturating pack gives each its byte: r0 g0 r1 g1 ...
+    const __m128i pairs =
+        _mm_packus_epi16(narrowLanes<kMayHoldNaN>(a, b), narrowLanes<kMayHoldNaN>(c, d));
     // Byte k of the output takes pair byte index[k]; -1 writes the zero blue.
     const __m128i low = _mm_shuffle_epi8(
         pairs, _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10));
@@ -204,43 +204,10 @@ inline void storeBlock(__m128i pairs, uint8_t* rgb) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), high);
 }
 #else
-// Four pairs r g, widened to r g 0 0 each, close up to six bytes a 64-bit
-// lane (r g 0 r g 0 0 0) by moving each odd pair down one byte; two such
-// lanes close up to twelve bytes by a whole-register byte shift.
-inline __m128i closeUpFourPairs(__m128i pairsAsWords) {
-    const __m128i even = _mm_and_si128(pairsAsWords, _mm_set1_epi64x(0xffffff));
-    const __m128i odd =
-        _mm_and_si128(_mm_srli_epi64(pairsAsWords, 8), _mm_set1_epi64x(0xffffff000000));
-    const __m128i lanes = _mm_or_si128(even, odd);
-    return _mm_or_si128(_mm_move_epi64(lanes),
-                        _mm_slli_si128(_mm_unpackhi_epi64(lanes, _mm_setzero_si128()), 6));
-}
-
-// Without byte shuffles: the 24 bytes out of shifts and masks, the upper
-// twelve bytes of each half zero after closeUpFourPairs.
-inline void storeBlock(__m128i pairs, uint8_t* rgb) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i first = closeUpFourPairs(_mm_unpacklo_epi16(pairs, zero));
-    const __m128i second = closeUpFourPairs(_mm_unpackhi_epi16(pairs, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
-                     _mm_or_si128(first, _mm_slli_si128(second, 12)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), _mm_srli_si128(second, 4));
-}
-#endif
-
-#if defined(WATERCOLOR_FLOW_SSSE3)
-// The 24 bytes of eight vectors from encodeBoundedLanes of a to d, which
-// hold the vectors two by two (x, y, x, y).
-inline void storeBoundedBlock(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* rgb) {
-    storeBlock(_mm_packus_epi16(_mm_packs_epi32(encodeBoundedLanes(a), encodeBoundedLanes(b)),
-                                _mm_packs_epi32(encodeBoundedLanes(c), encodeBoundedLanes(d))),
-               rgb);
-}
-#else
 // The integer lanes r g r g of four vectors, spread into the order in which
 // their bytes go out, a zero lane for each blue: r g 0 r | g 0 r g | 0 r g 0.
 // Packing such lanes then narrows them straight into the texture's bytes,
-// where without byte shuffles the packed pairs would cost more to spread.
+// where without byte shuffles packed pairs would cost more to spread.
 inline void spreadFourVectors(__m128i first, __m128i second, __m128i spread[3]) {
     const __m128i zero = _mm_setzero_si128();
     const __m128 oddOfFirst = _mm_castsi128_ps(_mm_unpackhi_epi32(zero, first));  // 0 r 0 g
@@ -251,23 +218,26 @@ inline void spreadFourVectors(__m128i first, __m128i second, __m128i spread[3]) 
     spread[2] = _mm_shuffle_epi32(_mm_unpackhi_epi32(zero, second), _MM_SHUFFLE(2, 3, 1, 0));
 }
 
-inline void storeBoundedBlock(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* rgb) {
+// The 24 bytes of eight vectors from their integer lanes, a to d holding the
+// vectors two by two (x, y, x, y). The zero lanes stay zero through the NaN
+// fix-up of narrowLanes.
+template <bool kMayHoldNaN>
+inline void storeBlock(__m128i a, __m128i b, __m128i c, __m128i d, uint8_t* rgb) {
     __m128i lanes[6];
-    spreadFourVectors(encodeBoundedLanes(a), encodeBoundedLanes(b), lanes);
-    spreadFourVectors(encodeBoundedLanes(c), encodeBoundedLanes(d), lanes + 3);
-    const __m128i last = _mm_packs_epi32(lanes[4], lanes[5]);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(rgb),
-        _mm_packus_epi16(_mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3])));
+    spreadFourVectors(a, b, lanes);
+    spreadFourVectors(c, d, lanes + 3);
+    const __m128i last = narrowLanes<kMayHoldNaN>(lanes[4], lanes[5]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
+                     _mm_packus_epi16(narrowLanes<kMayHoldNaN>(lanes[0], lanes[1]),
+                                      narrowLanes<kMayHoldNaN>(lanes[2], lanes[3])));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), _mm_packus_epi16(last, last));
 }
 #endif
 
 void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
     const float* f = &flow[0].x;
-    storeBlock(encodePairs(_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8),
-                           _mm_loadu_ps(f + 12)),
-               rgb);
+    storeBlock<true>(encodeLanes(_mm_loadu_ps(f)), encodeLanes(_mm_loadu_ps(f + 4)),
+                     encodeLanes(_mm_loadu_ps(f + 8)), encodeLanes(_mm_loadu_ps(f + 12)), rgb);
 }
 
 #elif defined(WATERCOLOR_FLOW_NEON)
@@ -415,7 +385,8 @@ inline void flowAndBytesBlock(const float* row, const float* above, const float*
         pairs[2 * h + 1] = _mm_unpackhi_ps(vx, vy);
     }
     for (int q = 0; q < 4; ++q) _mm_storeu_ps(&out[i + 2 * q].x, pairs[q]);
-    storeBoundedBlock(pairs[0], pairs[1], pairs[2], pairs[3], rgb + 3 * i);
+    storeBlock<false>(encodeBoundedLanes(pairs[0]), encodeBoundedLanes(pairs[1]),
+                      encodeBoundedLanes(pairs[2]), encodeBoundedLanes(pairs[3]), rgb + 3 * i);
 }
 #elif defined(WATERCOLOR_FLOW_NEON)
 // Vectors i to i + 7: the same differences and products per lane as
