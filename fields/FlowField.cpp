@@ -82,21 +82,26 @@ void brightnessPictureRow(const uint8_t* p, int width, int bytesPerPixel, float*
     }
 }
 
+// The flow vector at column i of an interior row, from the brightness row
+// and the rows above and below it.
+inline Vec2f flowAt(const float* row, const float* above, const float* below, int i, float scaleX,
+                    float scaleY) {
+    Vec2f v;
+    v.x = above[i] - below[i];
+    v.y = row[i - 1] - row[i + 1];
+    // A factor of exactly 1.0f leaves the component unchanged.
+    v.x *= scaleX;
+    v.y *= scaleY;
+    return v;
+}
+
 // Columns 1 to width - 2 of an interior flow row from the brightness row
 // (stride samples from the rows above and below).
 void flowInteriorRow(const float* row, size_t stride, int width, float scaleX, float scaleY,
                      Vec2f* out) {
     const float* above = row + stride;
     const float* below = row - stride;
-    for (int i = 1; i + 2 <= width; ++i) {
-        float vx = above[i] - below[i];
-        float vy = row[i - 1] - row[i + 1];
-        // A factor of exactly 1.0f leaves the component unchanged.
-        vx *= scaleX;
-        vy *= scaleY;
-        out[i].x = vx;
-        out[i].y = vy;
-    }
+    for (int i = 1; i + 2 <= width; ++i) out[i] = flowAt(row, above, below, i, scaleX, scaleY);
 }
 
 float scaleOfX(int surfaceWidth, int surfaceHeight) {
@@ -159,29 +164,37 @@ inline __m128i encodeLanes(__m128 v) {
     return _mm_cvttps_epi32(clamped);
 }
 
-// Eight lanes from two of encodeLanes, as 16-bit lanes: the packing
-// saturates INT_MIN to -32768 and leaves 0..255 as they are; the sign then
-// marks the NaN lanes, which become the neutral byte (-32768 ^ 0x807f = 127).
+// encodeLanes for components the build computes: differences of two
+// brightness values, each in 0..1, times a factor of at most 1, so never NaN
+// and never beyond -1..1. The product then lies in -127.5..382.5 and
+// truncates to an integer in -127..382 exactly; the saturating packs that
+// narrow the lanes clamp that to 0..255 as encodeComponent does, which makes
+// the clamps and the NaN lanes of encodeLanes needless there.
+inline __m128i encodeBoundedLanes(__m128 v) {
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f)));
+}
+
+// Eight integer lanes as 16-bit lanes, by a saturating pack. From
+// encodeLanes a NaN lane is INT_MIN, which the pack saturates to -32768, the
+// only negative value: its sign marks it, and it becomes the neutral byte
+// (-32768 ^ 0x807f = 127). Lanes of 0..255 pass unchanged.
+template <bool kMayHoldNaN>
 inline __m128i narrowLanes(__m128i a, __m128i b) {
     const __m128i words = _mm_packs_epi32(a, b);
+    if (!kMayHoldNaN) return words;
     const __m128i isNaN = _mm_srai_epi16(words, 15);
     return _mm_xor_si128(words, _mm_and_si128(isNaN, _mm_set1_epi16(0x807f)));
 }
 
-// Red and green of eight vectors, interleaved as the vectors are: r0 g0 r1 g1 ...
-inline __m128i encodeBlockPairs(const Vec2f* flow) {
-    const float* f = &flow[0].x;
-    const __m128i a = encodeLanes(_mm_loadu_ps(f));
-    const __m128i b = encodeLanes(_mm_loadu_ps(f + 4));
-    const __m128i c = encodeLanes(_mm_loadu_ps(f + 8));
-    const __m128i d = encodeLanes(_mm_loadu_ps(f + 12));
-    // Every lane is in 0..255 now, so the saturating pack only narrows.
-    return _mm_packus_epi16(narrowLanes(a, b), narrowLanes(c, d));
-}
-
 #if defined(WATERCOLOR_FLOW_SSSE3)
-void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
-    const __m128i pairs = encodeBlockPairs(flow);
+// The 24 bytes of eight vectors from their integer lanes, a to d holding the
+// vectors two by two (x, y, x, y).
+template <bool kMayHoldNaN>
+inline void storeBlock(__m128i a, __m128i b, __m128i c, __m128i d, uint8_t* rgb) {
+    // Every lane is in -32768..382 after narrowLanes, NaN ones 127, so the
+    // unsigned saturating pack gives each its byte: r0 g0 r1 g1 ...
+    const __m128i pairs =
+        _mm_packus_epi16(narrowLanes<kMayHoldNaN>(a, b), narrowLanes<kMayHoldNaN>(c, d));
     // Byte k of the output takes pair byte index[k]; -1 writes the zero blue.
     const __m128i low = _mm_shuffle_epi8(
         pairs, _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10));
@@ -191,27 +204,41 @@ void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), high);
 }
 #else
-// Without byte shuffles each red-green pair goes out as one four-byte store
-// whose upper bytes are zero: the third is the blue byte, the fourth is
-// overwritten by the next pair, and past the block by the next block or the
-// tail, which is why the caller keeps at least one vector after each block.
-void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
-    const __m128i pairs = encodeBlockPairs(flow);
-    const auto put = [rgb](int k, int pair) {
-        const uint32_t word = static_cast<uint32_t>(pair) & 0xffffu;
-        std::memcpy(rgb + 3 * k, &word, sizeof word);
-    };
-    put(0, _mm_extract_epi16(pairs, 0));
-    put(1, _mm_extract_epi16(pairs, 1));
-    put(2, _mm_extract_epi16(pairs, 2));
-    put(3, _mm_extract_epi16(pairs, 3));
-    put(4, _mm_extract_epi16(pairs, 4));
-    put(5, _mm_extract_epi16(pairs, 5));
-    put(6, _mm_extract_epi16(pairs, 6));
-    put(7, _mm_extract_epi16(pairs, 7));
+// The integer lanes r g r g of four vectors, spread into the order in which
+// their bytes go out, a zero lane for each blue: r g 0 r | g 0 r g | 0 r g 0.
+// Packing such lanes then narrows them straight into the texture's bytes,
+// where without byte shuffles packed pairs would cost more to spread.
+inline void spreadFourVectors(__m128i first, __m128i second, __m128i spread[3]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 oddOfFirst = _mm_castsi128_ps(_mm_unpackhi_epi32(zero, first));  // 0 r 0 g
+    spread[0] = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(first), oddOfFirst, _MM_SHUFFLE(1, 0, 1, 0)));
+    spread[1] = _mm_castps_si128(
+        _mm_shuffle_ps(oddOfFirst, _mm_castsi128_ps(second), _MM_SHUFFLE(1, 0, 2, 3)));
+    spread[2] = _mm_shuffle_epi32(_mm_unpackhi_epi32(zero, second), _MM_SHUFFLE(2, 3, 1, 0));
 }
-#define WATERCOLOR_FLOW_BLOCK_WRITES_PAST_END 1
+
+// The 24 bytes of eight vectors from their integer lanes, a to d holding the
+// vectors two by two (x, y, x, y). The zero lanes stay zero through the NaN
+// fix-up of narrowLanes.
+template <bool kMayHoldNaN>
+inline void storeBlock(__m128i a, __m128i b, __m128i c, __m128i d, uint8_t* rgb) {
+    __m128i lanes[6];
+    spreadFourVectors(a, b, lanes);
+    spreadFourVectors(c, d, lanes + 3);
+    const __m128i last = narrowLanes<kMayHoldNaN>(lanes[4], lanes[5]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb),
+                     _mm_packus_epi16(narrowLanes<kMayHoldNaN>(lanes[0], lanes[1]),
+                                      narrowLanes<kMayHoldNaN>(lanes[2], lanes[3])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 16), _mm_packus_epi16(last, last));
+}
 #endif
+
+void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
+    const float* f = &flow[0].x;
+    storeBlock<true>(encodeLanes(_mm_loadu_ps(f)), encodeLanes(_mm_loadu_ps(f + 4)),
+                     encodeLanes(_mm_loadu_ps(f + 8)), encodeLanes(_mm_loadu_ps(f + 12)), rgb);
+}
 
 #elif defined(WATERCOLOR_FLOW_NEON)
 inline uint32x4_t encodeLanes(float32x4_t v) {
@@ -224,6 +251,17 @@ inline uint32x4_t encodeLanes(float32x4_t v) {
 
 inline uint8x8_t narrow(uint32x4_t low, uint32x4_t high) {
     return vmovn_u16(vcombine_u16(vmovn_u32(low), vmovn_u32(high)));
+}
+
+// encodeLanes for components the build computes, never NaN and never beyond
+// -1..1 (see the x86 path): the truncation gives -127..382 exactly, and the
+// saturating narrowing clamps that to 0..255 as encodeComponent does.
+inline int32x4_t encodeBoundedLanes(float32x4_t v) {
+    return vcvtq_s32_f32(vmulq_n_f32(vaddq_f32(v, vdupq_n_f32(0.5f)), 255.0f));
+}
+
+inline uint8x8_t narrowBounded(int32x4_t low, int32x4_t high) {
+    return vqmovun_s16(vcombine_s16(vqmovn_s32(low), vqmovn_s32(high)));
 }
 
 void encodeBlock(const Vec2f* flow, uint8_t* rgb) {
@@ -245,11 +283,7 @@ void encode(const Vec2f* flow, size_t count, uint8_t* rgb) {
     size_t k = 0;
 #if defined(WATERCOLOR_FLOW_SSE2) || defined(WATERCOLOR_FLOW_NEON)
     static_assert(sizeof(Vec2f) == 2 * sizeof(float), "vectors are packed float pairs");
-#if defined(WATERCOLOR_FLOW_BLOCK_WRITES_PAST_END)
-    for (; k + kBlock < count; k += kBlock) encodeBlock(flow + k, rgb + 3 * k);
-#else
     for (; k + kBlock <= count; k += kBlock) encodeBlock(flow + k, rgb + 3 * k);
-#endif
 #endif
     for (; k < count; ++k) {
         rgb[3 * k] = encodeComponent(flow[k].x);
@@ -323,19 +357,93 @@ void brightnessGridRow(const uint8_t* pixels, int width, int height, int bytesPe
     std::fill(row + width, row + resX, 0.0f);
 }
 
-// Grid row j of the flow, the samples outside the interior zero; rows
-// j - 1 and j + 1 of the brightness must be there already.
-void flowGridRow(const float* brightness, int resX, int width, int height, float scaleX,
-                 float scaleY, int j, Vec2f* out) {
+// One interior vector and its bytes, as computeFlow and encode give them.
+inline void flowAndBytesAt(const float* row, const float* above, const float* below, int i,
+                           float scaleX, float scaleY, Vec2f* out, uint8_t* rgb) {
+    const Vec2f v = flowAt(row, above, below, i, scaleX, scaleY);
+    out[i] = v;
+    rgb[3 * i] = encodeComponent(v.x);
+    rgb[3 * i + 1] = encodeComponent(v.y);
+    rgb[3 * i + 2] = 0;
+}
+
+#if defined(WATERCOLOR_FLOW_SSE2)
+// Vectors i to i + 7: the same differences and products per lane as
+// flowAndBytesAt, then the lanes interleaved as the vectors are stored.
+inline void flowAndBytesBlock(const float* row, const float* above, const float* below, int i,
+                              float scaleX, float scaleY, Vec2f* out, uint8_t* rgb) {
+    const __m128 sx = _mm_set1_ps(scaleX);
+    const __m128 sy = _mm_set1_ps(scaleY);
+    __m128 pairs[4];
+    for (int h = 0; h < 2; ++h) {
+        const int k = i + 4 * h;
+        const __m128 vx =
+            _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(above + k), _mm_loadu_ps(below + k)), sx);
+        const __m128 vy =
+            _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(row + k - 1), _mm_loadu_ps(row + k + 1)), sy);
+        pairs[2 * h] = _mm_unpacklo_ps(vx, vy);
+        pairs[2 * h + 1] = _mm_unpackhi_ps(vx, vy);
+    }
+    for (int q = 0; q < 4; ++q) _mm_storeu_ps(&out[i + 2 * q].x, pairs[q]);
+    storeBlock<false>(encodeBoundedLanes(pairs[0]), encodeBoundedLanes(pairs[1]),
+                      encodeBoundedLanes(pairs[2]), encodeBoundedLanes(pairs[3]), rgb + 3 * i);
+}
+#elif defined(WATERCOLOR_FLOW_NEON)
+// Vectors i to i + 7: the same differences and products per lane as
+// flowAndBytesAt, interleaved on the store.
+inline void flowAndBytesBlock(const float* row, const float* above, const float* below, int i,
+                              float scaleX, float scaleY, Vec2f* out, uint8_t* rgb) {
+    float32x4x2_t vectors[2];
+    for (int h = 0; h < 2; ++h) {
+        const int k = i + 4 * h;
+        vectors[h].val[0] =
+            vmulq_n_f32(vsubq_f32(vld1q_f32(above + k), vld1q_f32(below + k)), scaleX);
+        vectors[h].val[1] =
+            vmulq_n_f32(vsubq_f32(vld1q_f32(row + k - 1), vld1q_f32(row + k + 1)), scaleY);
+        vst2q_f32(&out[k].x, vectors[h]);
+    }
+    uint8x8x3_t bytes;
+    bytes.val[0] =
+        narrowBounded(encodeBoundedLanes(vectors[0].val[0]), encodeBoundedLanes(vectors[1].val[0]));
+    bytes.val[1] =
+        narrowBounded(encodeBoundedLanes(vectors[0].val[1]), encodeBoundedLanes(vectors[1].val[1]));
+    bytes.val[2] = vdup_n_u8(0);
+    vst3_u8(rgb + 3 * i, bytes);
+}
+#endif
+
+// Columns 1 to width - 2 of an interior row: flow vectors and their bytes
+// in one go, the vectors still in registers when they are encoded.
+void flowAndBytesInteriorRow(const float* row, size_t stride, int width, float scaleX, float scaleY,
+                             Vec2f* out, uint8_t* rgb) {
+    const float* above = row + stride;
+    const float* below = row - stride;
+    const int end = width - 1;
+    int i = 1;
+#if defined(WATERCOLOR_FLOW_SSE2) || defined(WATERCOLOR_FLOW_NEON)
+    for (; i + static_cast<int>(kBlock) <= end; i += static_cast<int>(kBlock)) {
+        flowAndBytesBlock(row, above, below, i, scaleX, scaleY, out, rgb);
+    }
+#endif
+    for (; i < end; ++i) flowAndBytesAt(row, above, below, i, scaleX, scaleY, out, rgb);
+}
+
+// Grid row j of the flow and its bytes, the samples outside the interior
+// zero; rows j - 1 and j + 1 of the brightness must be there already.
+void flowAndBytesGridRow(const float* brightness, int resX, int width, int height, float scaleX,
+                         float scaleY, int j, Vec2f* out, uint8_t* rgb) {
+    const size_t stride = static_cast<size_t>(resX);
     if (j < 1 || j + 2 > height || width < 3) {
         std::fill(out, out + resX, Vec2f());
+        fillNeutral(rgb, stride);
         return;
     }
-    const size_t stride = static_cast<size_t>(resX);
     out[0] = Vec2f();
-    flowInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX, scaleY,
-                    out);
+    fillNeutral(rgb, 1);
+    flowAndBytesInteriorRow(brightness + static_cast<size_t>(j) * stride, stride, width, scaleX,
+                            scaleY, out, rgb);
     std::fill(out + width - 1, out + resX, Vec2f());
+    fillNeutral(rgb + 3 * static_cast<size_t>(width - 1), stride - static_cast<size_t>(width - 1));
 }
 
 }  // namespace
@@ -366,9 +474,9 @@ void buildInto(const uint8_t* pixels, int width, int height, int bytesPerPixel, 
             brightnessGridRow(pixels, width, height, bytesPerPixel, resX, j + 1,
                               brightness + stride * static_cast<size_t>(j + 1));
         }
-        Vec2f* out = flow + stride * static_cast<size_t>(j);
-        flowGridRow(brightness, resX, width, height, scaleX, scaleY, j, out);
-        encode(out, stride, rgb + 3 * stride * static_cast<size_t>(j));
+        flowAndBytesGridRow(brightness, resX, width, height, scaleX, scaleY, j,
+                            flow + stride * static_cast<size_t>(j),
+                            rgb + 3 * stride * static_cast<size_t>(j));
     }
 }
 

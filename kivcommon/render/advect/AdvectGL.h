@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/LMDrawBGAdvectWaterBrush.h"
 #include "kivcommon/render/frame/FrameNotes.h"
@@ -21,6 +22,17 @@ struct Box {
     int y = 0;
     int width = 0;
     int height = 0;
+};
+
+// The flow's reach within each tile of kSize x kSize texels of a pass, rows
+// of columns from the bottom: a drop's water is wobbled by the flow where
+// the texel lies, and the strongest flow of the whole target reaches much
+// further than the flow near most drops. Empty when not known.
+struct ReachTiles {
+    static constexpr int kSize = 16;
+    std::vector<float> reach;
+    int columns = 0;
+    int rows = 0;
 };
 
 }  // namespace advect
@@ -98,8 +110,11 @@ struct LMDrawBGAdvectWaterBrush::GL {
     // The largest flow component the pass reads, measured after a whole
     // pass; below 0 while not known.
     float flowReach = -1.0f;
-    // Measures flowReach from the velocity texture over the pass's width x
-    // height texels; leaves the caller's framebuffer and viewport bound.
+    // The same within each tile of the pass.
+    advect::ReachTiles reachTiles;
+    // Measures flowReach and reachTiles from the velocity texture over the
+    // pass's width x height texels; leaves the caller's framebuffer and
+    // viewport bound.
     void measureFlowReach(unsigned velocity, int width, int height);
     render::ShaderProgram reachProgram;
     render::OwnedFramebuffer reachFramebuffer;

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/RenderStatistics.h"
@@ -49,14 +51,25 @@ int texelEdge(double value, int size, double extra, bool upper) {
         upper ? std::ceil(value * size + extra) : std::floor(value * size - extra), size);
 }
 
+// The flow's reach from the largest byte the reach pass gave: twice the
+// component, one byte more for the rounding, and a byte of the flow's in case
+// the pass's own samples land a hair's breadth away.
+float reachOfByte(unsigned char largest) {
+    return (static_cast<float>(largest) + 1.0f) / 510.0f + 1.0f / 255.0f;
+}
+
 // The texels of a pass of width x height whose taps can meet the drops'
 // water (draw), and the texels those read of the painting (read). Outside
 // draw every tap finds the target's clear colour, and there the shader
 // gives back exactly the texel it holds. drops is on the screen (onScreen).
+// The taps lie as far from a texel as the flow there wobbles them: each
+// tile of tiles is given the texels its own flow lets meet the water, and
+// draw holds them all; flowReach, the strongest flow, bounds them all.
 // False when the rectangles are not known to be smaller than the whole
 // pass.
 bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, double flowReach,
-              double noise, double radial, int width, int height, Box& draw, Box& read) {
+              const advect::ReachTiles& tiles, double noise, double radial, int width, int height,
+              Box& draw, Box& read) {
     if (!drops.any || drops.width <= 0 || drops.height <= 0 || width <= 0 || height <= 0) {
         return false;
     }
@@ -65,14 +78,49 @@ bool wetBoxes(const render::DrawnRegion& drops, double shortX, double shortY, do
     for (double e : edges) {
         if (!std::isfinite(e)) return false;
     }
-    // A tap reads the drops' texels within one texel of it.
-    const double tapsX = (kWobble * flowReach + kReachAcross) * shortX + 1.0 / drops.width;
-    const double tapsY = (kWobble * flowReach + kReachUp) * shortY + 1.0 / drops.height;
-    // One texel more either way for the texels' centres and rounding.
-    draw.x = texelEdge(drops.x0 - tapsX, width, 1.0, false);
-    draw.y = texelEdge(drops.y0 - tapsY, height, 1.0, false);
-    const int x1 = texelEdge(drops.x1 + tapsX, width, 1.0, true);
-    const int y1 = texelEdge(drops.y1 + tapsY, height, 1.0, true);
+    // The texels the water can reach where the flow reaches reach: a tap
+    // reads the drops' texels within one texel of it, and one texel more
+    // either way for the texels' centres and rounding.
+    auto reachable = [&](double reach, int& x0, int& y0, int& x1, int& y1) {
+        const double tapsX = (kWobble * reach + kReachAcross) * shortX + 1.0 / drops.width;
+        const double tapsY = (kWobble * reach + kReachUp) * shortY + 1.0 / drops.height;
+        x0 = texelEdge(drops.x0 - tapsX, width, 1.0, false);
+        y0 = texelEdge(drops.y0 - tapsY, height, 1.0, false);
+        x1 = texelEdge(drops.x1 + tapsX, width, 1.0, true);
+        y1 = texelEdge(drops.y1 + tapsY, height, 1.0, true);
+    };
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    reachable(flowReach, x0, y0, x1, y1);
+    constexpr int kTile = advect::ReachTiles::kSize;
+    const bool tiled = tiles.columns == (width + kTile - 1) / kTile &&
+                       tiles.rows == (height + kTile - 1) / kTile &&
+                       tiles.reach.size() == static_cast<size_t>(tiles.columns) * tiles.rows;
+    if (tiled && x1 > x0 && y1 > y0) {
+        // Within the box of the strongest flow, which holds every tile's.
+        int tx0 = x1, ty0 = y1, tx1 = x0, ty1 = y0;
+        for (int row = y0 / kTile; row * kTile < y1; ++row) {
+            for (int column = x0 / kTile; column * kTile < x1; ++column) {
+                const float reach = tiles.reach[static_cast<size_t>(row) * tiles.columns + column];
+                int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+                reachable(reach, rx0, ry0, rx1, ry1);
+                rx0 = std::max(rx0, column * kTile);
+                ry0 = std::max(ry0, row * kTile);
+                rx1 = std::min(rx1, std::min((column + 1) * kTile, width));
+                ry1 = std::min(ry1, std::min((row + 1) * kTile, height));
+                if (rx1 <= rx0 || ry1 <= ry0) continue;
+                tx0 = std::min(tx0, rx0);
+                ty0 = std::min(ty0, ry0);
+                tx1 = std::max(tx1, rx1);
+                ty1 = std::max(ty1, ry1);
+            }
+        }
+        x0 = tx0;
+        y0 = ty0;
+        x1 = tx1;
+        y1 = ty1;
+    }
+    draw.x = x0;
+    draw.y = y0;
     draw.width = x1 - draw.x;
     draw.height = y1 - draw.y;
     if (draw.width <= 0 || draw.height <= 0) {
@@ -113,6 +161,7 @@ void notePass(unsigned target, int width, int height, bool part, const Box& draw
 
 void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width, int height) {
     flowReach = -1.0f;
+    reachTiles = advect::ReachTiles{};
     if (velocity == 0) {
         flowReach = 0.0f;
         return;
@@ -124,19 +173,34 @@ void LMDrawBGAdvectWaterBrush::GL::measureFlowReach(unsigned velocity, int width
         glUseProgram(reachProgram.name);
         render::PassTextures textures;
         textures.bind(0, velocity);
-        glDisable(GL_BLEND);
+        render::blendReplacing();
         glDisable(GL_SCISSOR_TEST);
         quad.draw(0);
         textures.end();
         // Rows of RGBA bytes need no packing rule of their own.
         std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 4);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        // The rows are read from the bottom, as the pass's texels count.
+        constexpr int kTile = advect::ReachTiles::kSize;
+        const int columns = (width + kTile - 1) / kTile;
+        const int rows = (height + kTile - 1) / kTile;
+        std::vector<unsigned char> tileLargest(static_cast<size_t>(columns) * rows, 0);
         unsigned char largest = 0;
-        for (size_t k = 0; k < texels.size(); k += 4) largest = std::max(largest, texels[k]);
-        // Twice the component, in bytes: one byte more for the rounding, and
-        // a byte of the flow's in case the pass's own samples land a hair's
-        // breadth away.
-        flowReach = (static_cast<float>(largest) + 1.0f) / 510.0f + 1.0f / 255.0f;
+        for (int y = 0; y < height; ++y) {
+            unsigned char* const tiles = &tileLargest[static_cast<size_t>(y / kTile) * columns];
+            const unsigned char* const row = &texels[static_cast<size_t>(y) * width * 4];
+            for (int x = 0; x < width; ++x) {
+                unsigned char& tile = tiles[x / kTile];
+                tile = std::max(tile, row[4 * x]);
+            }
+        }
+        for (unsigned char t : tileLargest) largest = std::max(largest, t);
+        flowReach = reachOfByte(largest);
+        reachTiles.reach.resize(tileLargest.size());
+        std::transform(tileLargest.begin(), tileLargest.end(), reachTiles.reach.begin(),
+                       reachOfByte);
+        reachTiles.columns = columns;
+        reachTiles.rows = rows;
     }
 }
 
@@ -329,11 +393,12 @@ void LMDrawBGAdvectWaterBrush::draw() {
     // The region: the texels the drops' water can reach, and what they read.
     Box draw;
     Box read;
-    const bool part =
-        following && !whole && gl.flowReach >= 0.0f &&
-        wetBoxes(render::onScreen(drops), shortX, shortY, gl.flowReach, mSettings.noiseVectorScalar,
-                 mSettings.radialVectorScalar, width, height, draw, read);
+    const bool part = following && !whole && gl.flowReach >= 0.0f &&
+                      wetBoxes(render::onScreen(drops), shortX, shortY, gl.flowReach, gl.reachTiles,
+                               mSettings.noiseVectorScalar, mSettings.radialVectorScalar, width,
+                               height, draw, read);
 
+    if (std::getenv("TAP_PROF")) std::fprintf(stderr, "PROF advectbox %d %d %d %d read %d %d %d %d of %d %d part %d\n", draw.x, draw.y, draw.width, draw.height, read.x, read.y, read.width, read.height, width, height, int(part));
     // The drawing.
     if (!gl.copyPrevious(part, read)) return;
     const render::DrawnTexture radial = notes.drawn(mSettings.radialTexture);

@@ -53,9 +53,9 @@ void LMDrawBackground::draw() {
     GL& gl = *mGL;
     if (!gl.prepare()) return;
 
-    glDisable(GL_BLEND);
     glUseProgram(gl.program.name);
     render::PassTextures textures;
+    render::blendReplacing();
     textures.bind(0, texture);
     gl.quad.draw(0);
 }

@@ -51,7 +51,8 @@ ScreenInTexture screenIn(int width, int height, int border);
 
 // Where the passes drew into a texture since a reader last took the note:
 // the smallest rectangle holding the centres of the texels drawn, in the
-// texture's 0..1 coordinates, and the size of the viewport drawn with.
+// texture's 0..1 coordinates, and the size of the viewport drawn with. A
+// pass may leave out texels it drew exactly as they were.
 // Nothing drawn since: any is false. An edge may be NaN or infinite (a drop
 // placed anywhere); readers check the edges before they trust them. border
 // is the last draw's, as in DrawnTexture.

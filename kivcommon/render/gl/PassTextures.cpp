@@ -5,6 +5,11 @@
 namespace Lumora {
 namespace render {
 
+void blendReplacing() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
 void PassTextures::bind(int unit, unsigned name) {
     if (unit < 0 || unit > 31) return;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));

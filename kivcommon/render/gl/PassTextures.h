@@ -3,6 +3,16 @@
 namespace Lumora {
 namespace render {
 
+// Sets up a draw that replaces what the target holds. A software rasteriser
+// (llvmpipe) builds two copies of a pass's code when it is drawn with
+// blending off, one of them for whole tiles; with blending on and the source
+// kept (ONE, ZERO) it builds one, and every texel written is the same. The
+// second copy is about half of a pass's compile at the scene's set-up, but
+// whole tiles drawn by the one copy cost up to a few per cent more, so this
+// is for passes off the painting frame's path, or where that is lost in the
+// pass's own arithmetic. PassTextures::end() turns blending off again.
+void blendReplacing();
+
 // What every renderer's draw() leaves behind, whatever it did: texture 0 on
 // each unit it bound, unit 0 active, blending and the scissor test off. The
 // framebuffer and the viewport stay as the caller bound them (TargetGuard

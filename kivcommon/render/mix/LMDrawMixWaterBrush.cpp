@@ -235,7 +235,7 @@ void LMDrawMixWaterBrush::GL::drawLook(const Settings& s, float width, float hei
     textures.bind(2, paper.name);
     textures.bind(1, s.alphaTexture);
     textures.bind(0, s.densityTexture);
-    glDisable(GL_BLEND);
+    render::blendReplacing();
     quad.draw(0);
 }
 

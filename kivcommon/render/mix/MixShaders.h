@@ -29,24 +29,29 @@ void main() {
 // is close enough to a power of the light for the law to carry over. The
 // colour is the picture's, taken up by the water, and is what kWash of
 // pigment shows; the brightness divides the power. A thin wash is lighter
-// and a glaze over dried paint darker. On dark colours a power below one
-// lifts a channel by far more than on light ones (to twice at a tenth),
-// and the paint lay over a night picture as a pale fog: from a grey of
-// kDarkTo down to kDarkFrom the power is drawn toward at least kDeepen, so
-// that a wash deepens a dark picture, as transparent paint over a dark
+// and a glaze over dried paint darker. Beyond one wash the power is the
+// amount itself, as layers multiply: washes that ran into each other while
+// wet keep apart in tone where more of them lie (a power that grew by less
+// than the pigment made fast strokes laid over each other one flat tint). On dark colours a power
+// below one lifts a channel by far more than on light ones (to twice at a tenth), and the paint lay
+// over a night picture as a pale fog: from a grey of kDarkTo down to kDarkFrom the power is drawn
+// toward at least kDeepen, so that a wash deepens a dark picture, as transparent paint over a dark
 // ground does, and still shows (a layer mixed in by the picture's
 // lightness had hardly shown on dark ones). Pigment gathers where a wash dried next to bare paper:
 // a band half as wide as uEdgeReach to as wide inside the outline, found by a neighbour that
-// reaches bare paper; ridges of pigment inside a wash (where the water of two drops met) have
-// painted neighbours all round and are not drawn as cracks, and thin lines of pigment are softened
-// by the neighbours. The paper's slow variations make the wash uneven and waver its outline, fixed
-// to the paper. Pigment settles into the hollows of the paper's grain and misses the tops of its
-// ridges, more where it lies heavier (darker); the grain has one paper texel a layer texel, read at
-// the texel's centre, so that the layer keeps all of its contrast (a finer one was blurred away)
-// and the composite needs no read of its own for it. Wet paint is a little darker (the drops'
-// picture reaches beyond the screen by a border: uWetFrame, ScreenInTexture's scale and offset).
-// Saturation scales the colour's distance from its grey, each channel by its own gain, so that grey
-// paint stays grey. The layer holds the paint premultiplied by how much of the paper it covers.
+// reaches bare paper, and as strong as the pigment there and beside it is heavy, for only what
+// lies there can gather (a thin wash thinning out beside a gap had a rim at full strength, a
+// dark line between pale paint and the paper); ridges of pigment inside a wash (where the water of
+// two drops met) have painted neighbours all round and are not drawn as cracks, and thin lines of
+// pigment are softened by the neighbours. The paper's slow variations make the wash uneven and
+// waver its outline, fixed to the paper. Pigment settles into the hollows of the paper's grain and
+// misses the tops of its ridges, more where it lies heavier (darker); the grain has one paper texel
+// a layer texel, read at the texel's centre, so that the layer keeps all of its contrast (a finer
+// one was blurred away) and the composite needs no read of its own for it. Wet paint is a little
+// darker (the drops' picture reaches beyond the screen by a border: uWetFrame, ScreenInTexture's
+// scale and offset). Saturation scales the colour's distance from its grey, each channel by its own
+// gain, so that grey paint stays grey. The layer holds the paint premultiplied by how much of the
+// paper it covers.
 inline constexpr const char* kLookFragmentShader = R"(
 uniform sampler2D uDensity;
 uniform sampler2D uWetness;
@@ -91,13 +96,15 @@ void main() {
     float least = min(up, min(right, left)) * uHasLayers.x;
     float amount = (0.3 * pigment + 0.7 * around) / kWash;
     float cover = smoothstep(kBare, kCovered, amount * kWash * (1.0 + uneven));
-    float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least));
+    float most = max(up, max(right, left)) * uHasLayers.x;
+    float edge = smoothstep(0.3, 0.9, cover) * (1.0 - smoothstep(kBare, kCovered, least)) *
+                 smoothstep(kCovered, 2.0 * kWash, max(pigment, most));
 
     vec3 colour = paint.rgb;
     float grey = dot(colour, kLuminance);
     float exponent =
         mix(max(uExponent, kDeepen), uExponent, smoothstep(kDarkFrom, kDarkTo, grey));
-    float power = (0.6 + 0.4 * clamp(amount, 0.5, 3.0)) *
+    float power = max(0.6 + 0.4 * clamp(amount, 0.5, 1.0), min(amount, 3.0)) *
                   (1.0 + kEdge * edge + kUneven * uneven + kWet * wet) * exponent;
 
     colour = clamp(grey + (colour - grey) * uChromaGain, 1.0 / 255.0, 1.0);

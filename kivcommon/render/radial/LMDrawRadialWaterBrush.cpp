@@ -44,6 +44,12 @@ constexpr float kFloodFull = 3.0f;
 constexpr float kWashTimeStep = 0.8f;
 constexpr float kWashAlpha = 0.5f;
 constexpr float kWashTolerance = 1e-4f;
+// Where the shader's rim ends, in units of the disc's radius, before its
+// softness: beyond it and its softness a drop lays nothing down.
+constexpr float kRimEnd = 0.9f;
+// How much further than that the drops' note reaches, for the shader's own
+// rounding of the rim and of the footprint.
+constexpr float kRimMargin = 1.01f;
 // Texels of the target beyond each edge of the screen (ScreenInTexture):
 // the advect pass's taps reach about one texel beyond the pixel.
 constexpr int kBorderTexels = 1;
@@ -60,9 +66,12 @@ bool isWashDrop(float timeStep, float alpha) {
 
 // One drop as the vertex shader takes it: how far the quad reaches in units
 // of the disc, the centre in clip units, the half sizes in clip units and
-// in units of the shorter side, and the water, pigment and thinning.
+// in units of the shorter side, and the water, pigment and thinning; and
+// how far it lays anything down, in units of the disc (wet, less than
+// reach).
 struct DropQuad {
     float reach = 0.0f;
+    float wet = 0.0f;
     float place[2] = {0.0f, 0.0f};
     float extent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float paint[3] = {0.0f, 0.0f, 0.0f};
@@ -116,7 +125,11 @@ bool dropQuad(const LMDrawRadialWaterBrush::Settings& s, float width, float heig
     // texel of the target in units of the (widened) disc's radius, as the
     // shader finds it, times the rim's softness, and a little more.
     const float footprint = std::max(texelX / (pixelHalfX * grow), texelY / (pixelHalfY * grow));
-    quad.reach = 1.0f + std::max(0.1f, 1.5f * footprint) * 1.05f;
+    const float soft = std::max(0.1f, 1.5f * footprint);
+    quad.reach = 1.0f + soft * 1.05f;
+    // The rim is 0 from kRimEnd + soft on: the fragment is 0, and blended
+    // over the target leaves its texel as it was.
+    quad.wet = std::min((kRimEnd + soft) * kRimMargin, quad.reach);
     quad.place[0] = centreX / width * 2.0f - 1.0f;
     quad.place[1] = centreY / height * 2.0f - 1.0f;
     quad.extent[0] = ndcHalfX * grow;
@@ -129,8 +142,18 @@ bool dropQuad(const LMDrawRadialWaterBrush::Settings& s, float width, float heig
     return true;
 }
 
-// The six vertices of quad, with its mask unit, appended to vertices.
-void appendDrop(const DropQuad& quad, float maskUnit, std::vector<float>& vertices) {
+// The six vertices of quad, with its mask unit, appended to vertices; the
+// corners of the square it lays anything down within widen wet (x0, y0, x1,
+// y1 in clip units), as the vertex shader places them. A NaN edge stays.
+void appendDrop(const DropQuad& quad, float maskUnit, std::vector<float>& vertices, float wet[4]) {
+    for (const float corner : {-1.0f, 1.0f}) {
+        const float x = quad.place[0] + corner * quad.wet * quad.extent[0];
+        const float y = quad.place[1] + corner * quad.wet * quad.extent[1];
+        wet[0] = std::isnan(x) || x < wet[0] ? x : wet[0];
+        wet[2] = std::isnan(x) || x > wet[2] ? x : wet[2];
+        wet[1] = std::isnan(y) || y < wet[1] ? y : wet[1];
+        wet[3] = std::isnan(y) || y > wet[3] ? y : wet[3];
+    }
     for (const auto& corner : kCorners) {
         const float vertex[kFloatsPerVertex] = {
             corner[0] * quad.reach, corner[1] * quad.reach, quad.place[0],  quad.place[1],
@@ -233,17 +256,10 @@ void LMDrawRadialWaterBrush::GL::noteRegion() const {
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
     const int* const viewport = batch.target.viewport;
     if (texture <= 0 || viewport[2] <= 0 || viewport[3] <= 0) return;
-    // The quads' corners in clip units, as the vertex shader places them.
-    float x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f;
-    for (size_t v = 0; v + kFloatsPerVertex <= vertices.size(); v += kFloatsPerVertex) {
-        const float* q = &vertices[v];
-        const float x = q[2] + q[0] * q[4];
-        const float y = q[3] + q[1] * q[5];
-        x0 = std::isnan(x) || x < x0 ? x : x0;
-        x1 = std::isnan(x) || x > x1 ? x : x1;
-        y0 = std::isnan(y) || y < y0 ? y : y0;
-        y1 = std::isnan(y) || y > y1 ? y : y1;
-    }
+    // Where the drops lay anything down, in clip units: the quads reach
+    // further, but there the fragments are 0 and leave the texels as they
+    // were.
+    const float x0 = wet[0], y0 = wet[1], x1 = wet[2], y1 = wet[3];
     // In the texture's 0..1: the targets are drawn with a viewport over the
     // whole of them, the screen within the border. One placed elsewhere in
     // its texture may have put the drops anywhere.
@@ -287,6 +303,7 @@ float LMDrawRadialWaterBrush::GL::joinBatch(const render::BoundTarget& bound, un
         b.target = bound;
         b.graph = graph;
         b.maskCount = 0;
+        std::copy(kNothingWet, kNothingWet + 4, wet);
         render::FrameNotes::current().defer(this);
     }
     if (mask == 0) return 0.0f;
@@ -340,7 +357,7 @@ void LMDrawRadialWaterBrush::draw() {
     DropQuad quad;
     if (!dropQuad(mSettings, mWidth, mHeight, gl.texelX, gl.texelY, quad)) return;
     const float maskUnit = gl.joinBatch(bound, graph, mask);
-    appendDrop(quad, maskUnit, gl.vertices);
+    appendDrop(quad, maskUnit, gl.vertices, gl.wet);
 }
 
 void LMDrawRadialWaterBrush::setRectAlign(int align) { mSettings.rectAlign = align; }

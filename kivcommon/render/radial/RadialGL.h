@@ -65,6 +65,10 @@ struct LMDrawRadialWaterBrush::GL final : render::DeferredDraw {
         int maskCount = 0;
     } batch;
     std::vector<float> vertices;
+    // Where the batch's drops lay anything down: x0, y0, x1, y1 in the
+    // screen's clip units, empty (kNothingWet) before the first.
+    static constexpr float kNothingWet[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    float wet[4] = {1.0f, 1.0f, -1.0f, -1.0f};
 };
 
 }  // namespace Lumora

@@ -18,22 +18,50 @@ TEST_F(Renderers, AdvectKeepsDryPaperTexelForTexel) {
     }
 }
 
+// A flow texture of the advect rig's target size, still but for a band of
+// rows (from the bottom) that flows at vx, vy.
+GLuint bandFlow(float vx, float vy, int from, int to) {
+    const int width = 216, height = 384;
+    const uint8_t still[3] = {127, 127, 0};
+    const uint8_t flowing[3] = {static_cast<uint8_t>((vx + 0.5f) * 255.0f),
+                                static_cast<uint8_t>((vy + 0.5f) * 255.0f), 0};
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* texel = y >= from && y < to ? flowing : still;
+        for (int x = 0; x < width; ++x) texels.insert(texels.end(), texel, texel + 3);
+    }
+    const GLuint texture =
+        Lumora::render::createLinearTexture(width, height, GL_RGB, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 // A pass that follows drops draws only the texels their water can reach,
 // and must reach as far as the flow carries the taps: one texel of strong
 // water and a strong flow one way, the pass over part of the target against
-// the pass over the whole of it.
+// the pass over the whole of it. The flow carries the taps as far as it is
+// strong where they start: a band of strong flow a quarter of the target
+// away from the water, still everywhere else, carries the band's taps onto
+// the water.
 TEST_F(Renderers, AdvectOverPartOfTheTargetReachesAsFarAsTheFlowCarries) {
     struct Flow {
         float x, y;
+        // Rows of a band of flow (bandFlow); none, the flow everywhere.
+        int bandFrom = 0, bandTo = 0;
     };
     for (const Flow flow : {Flow{0.0f, 0.3f}, Flow{0.0f, -0.3f}, Flow{0.15f, 0.0f},
-                            Flow{-0.15f, 0.0f}, Flow{0.1f, -0.25f}, Flow{0.0f, 0.0f}}) {
+                            Flow{-0.15f, 0.0f}, Flow{0.1f, -0.25f}, Flow{0.0f, 0.0f},
+                            Flow{0.0f, 0.3f, 77, 124}, Flow{0.0f, -0.3f, 283, 330}}) {
+        SCOPED_TRACE(testing::Message() << flow.x << ", " << flow.y << ", rows " << flow.bandFrom
+                                        << " to " << flow.bandTo);
         std::vector<uint8_t> painted[2];
         unsigned partPasses[2] = {0, 0};
         for (int whole = 0; whole < 2; ++whole) {
             AdvectRig rig;
             glDeleteTextures(1, &rig.flow);
-            rig.flow = uniformFlow(flow.x, flow.y);
+            rig.flow = flow.bandTo > flow.bandFrom
+                           ? bandFlow(flow.x, flow.y, flow.bandFrom, flow.bandTo)
+                           : uniformFlow(flow.x, flow.y);
             Lumora::render::RenderOptions options;
             options.wholePasses = whole == 1;
             const Lumora::render::ScopedRenderOptions drawn(options);

@@ -7,6 +7,14 @@ namespace {
 
 TEST_F(Renderers, BackgroundDrawsItsTextureAcrossTheViewport) {
     EXPECT_LE(largestDifference(drawBackground(), picture.rgba), 1);
+    // It replaces what the screen holds, whatever blend function the
+    // caller left set.
+    bindScreen();
+    glClearColor(0.5f, 0.25f, 0.75f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_ONE, GL_ONE);
+    EXPECT_LE(largestDifference(drawBackground(), picture.rgba), 1);
+    glBlendFunc(GL_ONE, GL_ZERO);
 
     // A name nothing is registered under draws nothing at all.
     Lumora::LMDrawBackground background;

@@ -150,6 +150,42 @@ std::vector<double> highPass(const Canvas& canvas, const Screen& s, int radius) 
     return out;
 }
 
+// Cracks: pixels of runs much darker than their surroundings inside a
+// wash, 8-connected and at least 20 pixels long. The paper's grain darkens
+// specks of a few pixels; a line runs on.
+int thinDarkLines(const Canvas& canvas, const Screen& s, const std::vector<bool>& inside) {
+    const std::vector<double> fine = highPass(canvas, s, 5);
+    std::vector<bool> dark(inside.size());
+    for (size_t i = 0; i < inside.size(); ++i) dark[i] = inside[i] && fine[i] < -12.0;
+    // Pixels in 8-connected runs of at least kLine pixels.
+    constexpr int kLine = 20;
+    int lines = 0;
+    std::vector<bool> seen(dark.size());
+    for (size_t start = 0; start < dark.size(); ++start) {
+        if (!dark[start] || seen[start]) continue;
+        std::vector<size_t> run{start}, todo{start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || xx >= kWidth || yy < 0 || yy >= kHeight) continue;
+                    const size_t j = static_cast<size_t>(yy) * kWidth + xx;
+                    if (dark[j] && !seen[j]) {
+                        seen[j] = true;
+                        run.push_back(j);
+                        todo.push_back(j);
+                    }
+                }
+        }
+        if (static_cast<int>(run.size()) >= kLine) lines += static_cast<int>(run.size());
+    }
+    return lines;
+}
+
 class PaintOnPictures : public testsupport::GLTest {
 protected:
     int surfaceWidth() const override { return kWidth; }
@@ -359,44 +395,83 @@ TEST_F(PaintOnPictures, DriedEdgeIsAContinuousBandDarkestAtItsOuterEdge) {
 }
 
 TEST_F(PaintOnPictures, WashInsideItsEdgeHasNoThinDarkLines) {
-    // Cracks: runs of pixels much darker than their surroundings inside a
-    // wash of many drops, away from its edges. The paper's grain darkens
-    // specks of a few pixels; a line runs on.
+    // Inside a wash of many drops, away from its edges.
     Canvas canvas(plain(150, 140, 120));
     paintWash(canvas);
     const Screen s = Canvas::screen();
     const std::vector<bool> inside = morph(canvas.painted(s), -8);
     ASSERT_GT(count(inside), kWidth * kHeight / 20);
-    const std::vector<double> fine = highPass(canvas, s, 5);
-    std::vector<bool> dark(inside.size());
-    for (size_t i = 0; i < inside.size(); ++i) dark[i] = inside[i] && fine[i] < -12.0;
-    // Pixels in 8-connected runs of at least kLine pixels.
-    constexpr int kLine = 20;
-    int lines = 0;
-    std::vector<bool> seen(dark.size());
-    for (size_t start = 0; start < dark.size(); ++start) {
-        if (!dark[start] || seen[start]) continue;
-        std::vector<size_t> run{start}, todo{start};
-        seen[start] = true;
-        while (!todo.empty()) {
-            const size_t i = todo.back();
-            todo.pop_back();
-            const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || xx >= kWidth || yy < 0 || yy >= kHeight) continue;
-                    const size_t j = static_cast<size_t>(yy) * kWidth + xx;
-                    if (dark[j] && !seen[j]) {
-                        seen[j] = true;
-                        run.push_back(j);
-                        todo.push_back(j);
-                    }
-                }
-        }
-        if (static_cast<int>(run.size()) >= kLine) lines += static_cast<int>(run.size());
-    }
+    const int lines = thinDarkLines(canvas, s, inside);
     EXPECT_LT(lines, count(inside) / 1000) << "of " << count(inside);
+}
+
+TEST_F(PaintOnPictures, FastScribblesOverTheWholePictureEndInSoftEdgesNotCracks) {
+    // Quick back-and-forth strokes over the whole picture, a sweep of the
+    // width in three frames, left to dry. Where the paint thins out beside
+    // a gap (under the top edge here) only a little pigment can gather: its
+    // rim is as faint as the wash. Drawn at full strength there, the rim
+    // was a thin dark line between the pale thin paint and the paper.
+    Canvas canvas(plain(150, 140, 120));
+    for (int stroke = 0; stroke < 4; ++stroke) {
+        const float top = 0.1f + 0.22f * static_cast<float>(stroke);
+        canvas.session.touch(0, 0.1f, top);
+        for (int sweep = 1; sweep <= 6; ++sweep) {
+            const float from = sweep % 2 ? 0.1f : 0.9f, to = 1.0f - from;
+            const float y = top + 0.03f * static_cast<float>(sweep);
+            for (int i = 1; i <= 3; ++i) {
+                canvas.session.touch(2, from + (to - from) * static_cast<float>(i) / 3.0f, y);
+                canvas.session.frame();
+            }
+        }
+        canvas.session.touch(1, 0.1f, top + 0.18f);
+        canvas.session.frame();
+    }
+    canvas.rest();
+    const Screen s = Canvas::screen();
+    // A thin wash differs from the paper by less than the grain does: the
+    // paint's reach, closed over its specks.
+    const std::vector<bool> inside = morph(morph(canvas.painted(s), 8), -8);
+    ASSERT_GT(count(inside), kWidth * kHeight / 2);
+    const int lines = thinDarkLines(canvas, s, inside);
+    EXPECT_LT(lines, count(inside) / 1000) << "of " << count(inside);
+}
+
+TEST_F(PaintOnPictures, FastStrokesCrossingWetShowTheirOverlapAsALayerMore) {
+    // Two quick strokes across each other, the second laid while the first
+    // is wet. Layers of transparent paint multiply, so the pigment of two
+    // washes darkens as two layers do: the crossing reads as a layer more
+    // than either stroke rather than the two merging into one tint (its
+    // step below the strokes alone was 14 levels, and the strokes ran into
+    // one another).
+    const Picture paper = plain(170, 150, 120);
+    auto across = [](Canvas& canvas) { canvas.drag(0.1f, 0.45f, 0.9f, 0.5f, 4); };
+    auto down = [](Canvas& canvas) { canvas.drag(0.45f, 0.15f, 0.55f, 0.85f, 4); };
+    Canvas first(paper);
+    across(first);
+    first.rest();
+    const Screen firstAlone = Canvas::screen();
+    Canvas second(paper);
+    down(second);
+    second.rest();
+    const Screen secondAlone = Canvas::screen();
+    Canvas both(paper);
+    across(both);
+    down(both);
+    both.rest();
+    const Screen crossed = Canvas::screen();
+
+    std::vector<bool> overlap = morph(first.painted(firstAlone), -6);
+    const std::vector<bool> secondMask = morph(second.painted(secondAlone), -6);
+    for (size_t i = 0; i < overlap.size(); ++i) overlap[i] = overlap[i] && secondMask[i];
+    ASSERT_GT(count(overlap), 1000);
+    auto lightness = [&](const Screen& s) {
+        double sum = 0.0;
+        for (size_t i = 0; i < overlap.size(); ++i)
+            if (overlap[i]) sum += luminance(&s[i * 4]);
+        return sum / count(overlap);
+    };
+    const double a = lightness(firstAlone), b = lightness(secondAlone), ab = lightness(crossed);
+    EXPECT_LT(ab, std::min(a, b) - 16.0) << "first " << a << ", second " << b << ", both " << ab;
 }
 
 TEST_F(PaintOnPictures, GlazeOverDriedPaintIsDarkerThanEitherWashAlone) {

@@ -1,6 +1,8 @@
 // The radial brush on a real context: where its drops land, what they lay
 // down, and how a frame's drops go out as one batch.
 
+#include <cmath>
+
 #include "RendererRig.h"
 
 namespace {
@@ -135,6 +137,58 @@ TEST_F(Renderers, RadialBatchPaintsExactlyWhatDropAfterDropPaints) {
     int wet = 0;
     for (size_t i = 3; i < oneByOne.size(); i += 4) wet += oneByOne[i] > 0;
     EXPECT_GT(wet, radial.width * radial.height / 3) << "the drops cover much of the target";
+}
+
+// The drops' note tells the advect pass and the look layer where the drops'
+// picture may differ from its clear colour; it stops short of the quads,
+// whose rims are 0. Every texel a batch changed must have its centre in
+// the note, whatever the drops' sizes (from less than a texel to beyond the
+// surface), masks, water and place, on a coarse target and a fine one.
+TEST_F(Renderers, RadialNoteHoldsEveryTexelTheDropsChange) {
+    struct Case {
+        int width, height;
+    };
+    const Case targets[] = {{9, 16}, {90, 160}};
+    const char* const masks[] = {"Mask1", "none"};
+    std::unique_ptr<Lumora::LMDrawRadialWaterBrush> brush(newRadialBrush());
+    const int reader = 0;
+    for (const Case& c : targets) {
+        Target radial(c.width, c.height);
+        for (int round = 0; round < 24; ++round) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", round " << round);
+            radial.clear(0.5f, 0.5f, 0.0f, 0.0f);
+            const std::vector<uint8_t> clear = radial.pixels();
+            // The reader's first take is the whole texture (rule 3).
+            Lumora::render::FrameNotes::current().take(radial.texture, &reader);
+            const float size = 10.0f * std::pow(1.25f, static_cast<float>(round));
+            brush->setMaskTexture(masks[round % 2]);
+            drawDrop(*brush, {37.0f + 11.0f * round, 71.0f + 23.0f * round, size, 0.0f, 0.1f});
+            drawDrop(*brush,
+                     {300.0f - 7.0f * round, 560.0f - 13.0f * round, size * 0.6f, 0.3f, 0.5f});
+            // A wash drop: half the water, the wash's step.
+            drawDrop(*brush, {180.0f, 320.0f - 9.0f * round, size * 0.8f, 0.5f, 0.8f});
+            const std::vector<uint8_t> pixels = radial.pixels();
+            const Lumora::render::DrawnRegion note =
+                Lumora::render::FrameNotes::current().take(radial.texture, &reader);
+            ASSERT_TRUE(note.any);
+            int changed = 0, outside = 0;
+            for (int y = 0; y < radial.height; ++y) {
+                for (int x = 0; x < radial.width; ++x) {
+                    const size_t k = (static_cast<size_t>(y) * radial.width + x) * 4;
+                    if (std::equal(&pixels[k], &pixels[k] + 4, &clear[k])) continue;
+                    ++changed;
+                    const float u = (x + 0.5f) / radial.width;
+                    const float v = (y + 0.5f) / radial.height;
+                    outside += u < note.x0 || u > note.x1 || v < note.y0 || v > note.y1;
+                }
+            }
+            EXPECT_GT(changed, 0);
+            EXPECT_EQ(outside, 0) << "texels changed outside the note (" << note.x0 << ", "
+                                  << note.y0 << ") to (" << note.x1 << ", " << note.y1 << ")";
+        }
+    }
+    brush->setMaskTexture("Mask1");
+    Lumora::render::FrameNotes::forgetReader(&reader);
 }
 
 // A batch is sent before any other renderer draws, into the framebuffer and

@@ -78,10 +78,11 @@ std::vector<Vec2f> pairUp(const std::vector<float>& components) {
     return flow;
 }
 
-// The same source is also built for SSSE3; a processor without it cannot
-// run that build's vector path.
-class FlowEncodingPaths : public ::testing::Test {
-protected:
+// The same source, with the build's tests, is also built for SSSE3; a
+// processor without it cannot run that build's vector paths, so none of the
+// program's tests runs there.
+class NeedsTheBuildsInstructions : public ::testing::Environment {
+public:
     void SetUp() override {
 #if defined(__SSSE3__) && (defined(__GNUC__) || defined(__clang__))
         if (!__builtin_cpu_supports("ssse3")) GTEST_SKIP() << "this processor has no SSSE3";
@@ -89,9 +90,12 @@ protected:
     }
 };
 
+const ::testing::Environment* const kNeedsTheBuildsInstructions =
+    ::testing::AddGlobalTestEnvironment(new NeedsTheBuildsInstructions);
+
 }  // namespace
 
-TEST_F(FlowEncodingPaths, VectorPathGivesTheBytesOfTheComponentRule) {
+TEST(FlowEncodingPaths, VectorPathGivesTheBytesOfTheComponentRule) {
     SCOPED_TRACE(FlowField::encodingPath());
     const std::vector<Vec2f> flow = pairUp(edgeComponents());
     std::vector<uint8_t> rgb(3 * flow.size(), 0xAA);
@@ -111,7 +115,7 @@ TEST_F(FlowEncodingPaths, VectorPathGivesTheBytesOfTheComponentRule) {
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST_F(FlowEncodingPaths, EveryStartAndLengthWritesExactlyItsBytes) {
+TEST(FlowEncodingPaths, EveryStartAndLengthWritesExactlyItsBytes) {
     // Counts below, at and around the vector width, starting at every
     // offset, with a guard byte on each side of the output.
     const std::vector<Vec2f> flow = pairUp(edgeComponents());

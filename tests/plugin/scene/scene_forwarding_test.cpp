@@ -21,6 +21,7 @@
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
 #include "support/RecordingComponent.h"
+#include "support/ScenePictures.h"
 
 // Reaches the component's private state; a friend of the component.
 struct ComponentProbe {
@@ -48,13 +49,6 @@ std::vector<uint32_t> matrixBits(const float* m) {
     for (int i = 0; i < 16; ++i) out.push_back(bits(m[i]));
     return out;
 }
-
-const char* const kPictures[] = {"bg",
-                                 "watercolor_noise",
-                                 "waterbrush_tube",
-                                 "watercolor_mask1",
-                                 "watercolor_mask2",
-                                 "watercolor_mask3"};
 
 TEST(TouchPixel, TruncatesTowardZeroAndSaturates) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -93,7 +87,7 @@ class SceneForwarding : public testsupport::GLTest {
 protected:
     void SetUp() override {
         testsupport::GLTest::SetUp();
-        for (const char* name : kPictures) {
+        for (const char* name : testsupport::kScenePictures) {
             pictures.push_back(
                 std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
             gTextureMap[gl->context()][name] = pictures.back().get();

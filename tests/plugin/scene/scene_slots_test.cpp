@@ -25,19 +25,13 @@
 #include "kivcommon/TextureRegistry.h"
 #include "platform/LogCapture.h"
 #include "support/HeadlessGL.h"
+#include "support/ScenePictures.h"
 
 namespace {
 
 using hostkit::HostScene;
 using hostkit::Plugin;
 using hostkit::Slot;
-
-const char* const kPictures[] = {"bg",
-                                 "watercolor_noise",
-                                 "waterbrush_tube",
-                                 "watercolor_mask1",
-                                 "watercolor_mask2",
-                                 "watercolor_mask3"};
 
 uint32_t bits(float value) {
     uint32_t out;
@@ -87,7 +81,7 @@ protected:
     void SetUp() override {
         testsupport::GLTest::SetUp();
         ASSERT_TRUE(Plugin::instance().ok()) << Plugin::instance().error();
-        for (const char* name : kPictures) {
+        for (const char* name : testsupport::kScenePictures) {
             pictures.push_back(
                 std::make_unique<MemoryTexture>(8, 8, std::vector<uint8_t>(256, 128)));
             table()[name] = pictures.back().get();

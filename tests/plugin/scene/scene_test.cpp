@@ -27,6 +27,7 @@
 #include "scene/WaterColorScene.h"
 #include "support/HeadlessGL.h"
 #include "support/RecordingComponent.h"
+#include "support/ScenePictures.h"
 #include "testkit/SceneLayoutCheck.h"
 
 namespace {
@@ -39,13 +40,6 @@ static_assert(std::is_same<decltype(SceneBase::mWidth), int32_t>::value, "");
 static_assert(!std::has_virtual_destructor<SceneBase>::value, "");
 static_assert(std::has_virtual_destructor<WaterColorScene>::value, "");
 static_assert(std::is_base_of<zo::IAnimationManager, AnimationManager>::value, "");
-
-const char* const kPictures[] = {"bg",
-                                 "watercolor_noise",
-                                 "waterbrush_tube",
-                                 "watercolor_mask1",
-                                 "watercolor_mask2",
-                                 "watercolor_mask3"};
 
 // A picture that reports its own destruction.
 class TrackedTexture : public MemoryTexture {
@@ -245,7 +239,7 @@ TEST_F(SceneTest, DestructionReportsEachLeakedRegistryOnce) {
 
 TEST_F(SceneTest, DestructionDeletesTheComponentAndItsGLObjects) {
     std::vector<std::unique_ptr<MemoryTexture>> pictures;
-    for (const char* name : kPictures) {
+    for (const char* name : testsupport::kScenePictures) {
         pictures.push_back(
             std::make_unique<MemoryTexture>(16, 16, std::vector<uint8_t>(16 * 16 * 4, 128)));
         table()[name] = pictures.back().get();
