@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "kivcommon/TextureRegistry.h"
 #include "kivcommon/render/RenderStatistics.h"
@@ -398,7 +396,6 @@ void LMDrawBGAdvectWaterBrush::draw() {
                                mSettings.noiseVectorScalar, mSettings.radialVectorScalar, width,
                                height, draw, read);
 
-    if (std::getenv("TAP_PROF")) std::fprintf(stderr, "PROF advectbox %d %d %d %d read %d %d %d %d of %d %d part %d\n", draw.x, draw.y, draw.width, draw.height, read.x, read.y, read.width, read.height, width, height, int(part));
     // The drawing.
     if (!gl.copyPrevious(part, read)) return;
     const render::DrawnTexture radial = notes.drawn(mSettings.radialTexture);
