@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,6 +17,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/tests/TempFolder.h"
 
 extern char** environ;
 
@@ -58,23 +59,15 @@ inline std::vector<std::string> listTree(const std::filesystem::path& folder) {
     return names;
 }
 
-// Runs the program as a user would, in a folder under /tmp that is made
-// for each test and removed after it.
-class ProgramRun : public ::testing::Test {
+// Runs the program as a user would, in a folder of its own for each test.
+class ProgramRun : public TempFolder {
 protected:
     // folder: the start of the folder's name; launcher: what sh puts before
     // the program (an emulator, a time limit), empty or ending in a space.
     ProgramRun(std::string folder, std::string program, std::string launcher)
-        : folder_(std::move(folder)),
+        : TempFolder(std::move(folder)),
           program_(std::move(program)),
           launcher_(std::move(launcher)) {}
-
-    void SetUp() override {
-        std::string pattern = "/tmp/" + folder_ + "-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // environment: "NAME=VALUE ..." for env; shell: commands run first, in
     // the same shell (ulimit); redirection: what standard output gets
@@ -120,10 +113,7 @@ protected:
         return pid;
     }
 
-    std::filesystem::path dir;
-
 private:
-    std::string folder_;
     std::string program_;
     std::string launcher_;
 };

@@ -2,27 +2,21 @@
 // problem with one reaches the run.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "host/FrameFiles.h"
+#include "host/tests/TempFolder.h"
 #include "host/tests/TestLandscape.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FrameFilesTest : public ::testing::Test {
+class FrameFilesTest : public hosttest::TempFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/watercolor-frames-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    FrameFilesTest() : TempFolder("watercolor-frames-test") {}
 };
 
 TEST_F(FrameFilesTest, FramesDecodeToTheirPicturesExactly) {

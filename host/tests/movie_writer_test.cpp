@@ -2,7 +2,6 @@
 // libavformat as a player reads them.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "host/MovieWriter.h"
 #include "host/tests/MovieProbe.h"
+#include "host/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 using host::Image;
@@ -42,15 +42,9 @@ Image movingDisc(int width, int height, int frame, int frames) {
     return image;
 }
 
-class MovieWriterTest : public ::testing::Test {
+class MovieWriterTest : public hosttest::TempFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/watercolor-movie-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    MovieWriterTest() : TempFolder("watercolor-movie-test") {}
 };
 
 struct MovieCase {
